@@ -1,0 +1,46 @@
+// TStringList, and the line rules used to fill one from a file's bytes.
+#pragma once
+
+#include "rtl/AnsiString.h"
+
+#include <cstddef>
+#include <vector>
+
+// An ordered list of 8-bit strings. Clear() keeps the strings' storage, so a
+// list reused for every record allocates nothing once it has warmed up.
+class TStringList {
+public:
+    void Clear() { count_ = 0; }
+    void Add(const AnsiString& s) { Add(s.data(), s.size()); }
+    void Add(const char* data, std::size_t size);
+    // Appends and hands the new string over by move (no copy of its bytes).
+    void AddMoved(AnsiString&& s);
+    int Count() const { return static_cast<int>(count_); }
+    // Raises EStringListError outside 0..Count()-1.
+    const AnsiString& Strings(int index) const;
+    const AnsiString& operator[](int index) const { return Strings(index); }
+
+    // Replaces the content with the lines of the file (see TLineSplitter).
+    // Raises EFOpenError when the file cannot be opened.
+    void LoadFromFile(const AnsiString& fileName);
+
+private:
+    std::vector<AnsiString> items_;
+    std::size_t count_ = 0;
+};
+
+// Cuts bytes into lines as they arrive: a line ends at CR, LF or CR LF; LF CR
+// is a line end followed by an empty line; a final line without a line end
+// still counts, and a final line end adds no empty line. NUL is an ordinary
+// byte. Feeding the bytes in any pieces gives the same lines.
+class TLineSplitter {
+public:
+    explicit TLineSplitter(TStringList& lines) : lines_(lines) {}
+    void Feed(const char* data, std::size_t size);
+    void Finish();
+
+private:
+    TStringList& lines_;
+    AnsiString pending_;        // start of a line not ended yet
+    bool afterCR_ = false;      // last byte seen was a CR: a LF now is part of it
+};

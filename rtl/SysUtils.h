@@ -1,0 +1,54 @@
+// The exception classes of the run-time layer and the messages they carry.
+#pragma once
+
+#include "rtl/AnsiString.h"
+
+#include <exception>
+
+// Every failure travels as one of these; Message is what the user reads.
+class Exception : public std::exception {
+public:
+    explicit Exception(AnsiString message) : Message(std::move(message)) {}
+    const char* what() const noexcept override { return Message.c_str(); }
+    AnsiString Message;
+};
+
+// Reading a string list outside 0..Count()-1.
+class EStringListError : public Exception {
+public:
+    explicit EStringListError(int index);
+    int Index;
+};
+
+// A file that cannot be opened for reading.
+class EFOpenError : public Exception {
+public:
+    explicit EFOpenError(const AnsiString& fileName);
+};
+
+// A file that cannot be created, written or closed. ErrorCode is a Windows
+// file-interface code; it alone chooses the message.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int errorCode);
+    int ErrorCode;
+};
+
+AnsiString InOutErrorMessage(int errorCode);
+
+// The text of the error box: a full stop is added after a message whose last
+// character's code is above '.', so "...(15)" stays as it is.
+AnsiString TexteBoiteErreur(const AnsiString& message);
+
+// Windows file-interface codes the layer produces.
+namespace WinError {
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int WriteFault = 29;
+constexpr int ReadFault = 30;
+constexpr int SharingViolation = 32;
+constexpr int DiskFull = 101;   // the run-time library's own "disk full"
+constexpr int FilenameExcedRange = 206;
+}  // namespace WinError

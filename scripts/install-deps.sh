@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build and the tests lack.
+# Usage: scripts/install-deps.sh [base] [gui] [windows] [fuzz] [bench] (default: all)
+set -euo pipefail
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(base gui windows fuzz bench)
+
+pkgs=()
+for g in "${groups[@]}"; do
+  case "$g" in
+    base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time) ;;
+    gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick
+                fonts-dejavu-core fonts-liberation fonts-liberation2 fonts-croscore) ;;
+    windows) pkgs+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+                    wine wine64 fonts-wine fonts-liberation xvfb xauth zip) ;;
+    fuzz) pkgs+=(clang libclang-rt-14-dev valgrind) ;;
+    bench) pkgs+=(libbenchmark-dev mawk gawk time hyperfine) ;;
+    *) echo "install-deps: unknown group $g" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "install-deps: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
