@@ -19,6 +19,8 @@ struct TSysCallsPosix {
     int (*unlink)(const char* path);
     int (*fstat)(int fd, struct stat* st);
     int (*stat)(const char* path, struct stat* st);
+    int (*lstat)(const char* path, struct stat* st);
+    int (*fcntl)(int fd, int cmd, int arg);
     int (*fchmod)(int fd, mode_t mode);
     int (*ftruncate)(int fd, off_t length);
     char* (*realpath)(const char* path, char* resolved);

@@ -1,0 +1,106 @@
+// Windows-1252 <-> Unicode, by table for 0x80..0x9F, identity elsewhere.
+#include "rtl/Encoding.h"
+
+#include <cstdint>
+
+namespace {
+// 0x80..0x9F; the unassigned 81, 8D, 8F, 90, 9D keep their C1 value.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char32_t ToUnicode(unsigned char b) {
+    return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
+}
+
+bool FromUnicode(char32_t c, char& out) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        out = static_cast<char>(c);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c) {
+            out = static_cast<char>(0x80 + i);
+            return true;
+        }
+    return false;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+}  // namespace
+
+std::string Cp1252ToUtf8(const AnsiString& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char b : s)
+        AppendUtf8(out, ToUnicode(b));
+    return out;
+}
+
+std::u16string Cp1252ToUtf16(const AnsiString& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (unsigned char b : s)
+        out += static_cast<char16_t>(ToUnicode(b));
+    return out;
+}
+
+bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
+    out.clear();
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        char32_t c;
+        int extra;
+        if (b < 0x80) { c = b; extra = 0; }
+        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
+        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
+        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
+        else return false;
+        if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char cb = static_cast<unsigned char>(s[i + k]);
+            if ((cb & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        // Overlong forms would let two spellings name one file.
+        static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kMin[extra])
+            return false;
+        char ch;
+        if (!FromUnicode(c, ch))
+            return false;
+        out += ch;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+bool Utf16ToCp1252(const std::u16string& s, AnsiString& out) {
+    out.clear();
+    out.reserve(s.size());
+    for (char16_t u : s) {
+        char ch;
+        // Surrogates are outside Windows-1252 anyway.
+        if (!FromUnicode(u, ch))
+            return false;
+        out += ch;
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+// Messages of the run-time layer's exceptions, in the program's French.
+#include "rtl/SysUtils.h"
+
+#include <string>
+
+EStringListError::EStringListError(int index)
+    : Exception("Indice de liste hors limites (" + std::to_string(index) + ")"), Index(index) {}
+
+EFOpenError::EFOpenError(const AnsiString& fileName)
+    : Exception("Impossible d'ouvrir le fichier " + fileName) {}
+
+EInOutError::EInOutError(int errorCode)
+    : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode) {}
+
+AnsiString InOutErrorMessage(int errorCode) {
+    switch (errorCode) {
+    case 2: return "Fichier introuvable";
+    case 3: return "Nom de fichier incorrect";
+    case 4: return "Trop de fichiers ouverts";
+    case 5: return "Acc\xE8s au fichier refus\xE9";
+    case 100: return "Lecture au-del\xE0 de la fin de fichier";
+    case 101: return "Disque plein";
+    case 106: return "Saisie num\xE9rique incorrecte";
+    default: return "Erreur E/S " + std::to_string(errorCode);
+    }
+}
+
+AnsiString TexteBoiteErreur(const AnsiString& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
