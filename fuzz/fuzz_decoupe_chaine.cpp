@@ -1,0 +1,56 @@
+// DecoupeChaine on arbitrary bytes: the field count follows the separators,
+// the fields joined back give the string, and an earlier call leaves nothing.
+#include "fuzz/FuzzCheck.h"
+
+#include "core/UFoncGen.h"
+#include "rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void CheckSplit(const AnsiString& s, char sep, TStringList& list) {
+    const AnsiString before = s;
+    DecoupeChaine(s, list, sep);
+    FUZZ_CHECK(s == before);
+
+    const auto seps = static_cast<std::size_t>(std::count(s.begin(), s.end(), sep));
+    const std::size_t expected = s.empty() ? 0 : seps + (s.back() == sep ? 0 : 1);
+    FUZZ_CHECK(static_cast<std::size_t>(list.Count()) == expected);
+
+    AnsiString joined;
+    for (int i = 0; i < list.Count(); ++i) {
+        FUZZ_CHECK(list[i].find(sep) == AnsiString::npos);
+        if (i > 0)
+            joined += sep;
+        joined += list[i];
+    }
+    AnsiString withoutLastSep = s;
+    if (!withoutLastSep.empty() && withoutLastSep.back() == sep)
+        withoutLastSep.pop_back();
+    FUZZ_CHECK(joined == withoutLastSep);
+
+    // Fields of a longer earlier string must not be readable past the end.
+    bool raised = false;
+    try {
+        (void)list[list.Count()];
+    } catch (const EStringListError& e) {
+        raised = e.Index == list.Count();
+    }
+    FUZZ_CHECK(raised);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // One list for every input, as a run lends one list to every record.
+    static TStringList list;
+    const AnsiString s(reinterpret_cast<const char*>(data), size);
+    CheckSplit(s, ';', list);
+    // The same rules hold for any separator byte: the first byte names one.
+    if (size > 0)
+        CheckSplit(s.substr(1), s[0], list);
+    return 0;
+}
