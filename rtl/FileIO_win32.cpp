@@ -111,7 +111,7 @@ void ReadFileInBlocks(const AnsiString& fileName,
     if (h == INVALID_HANDLE_VALUE)
         throw EFOpenError(fileName);
     try {
-        std::vector<char> buf(TOutputFile::BufferSize);
+        std::vector<char> buf(1 << 20);
         for (;;) {
             DWORD got = 0;
             if (!Sys().ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
