@@ -65,7 +65,7 @@ int Executer(const std::vector<std::string>& arguments) {
     AnsiString noms[2];
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (!Utf8ToCp1252(arguments[i], noms[i])) {
-            EcrireErreur("Nom de fichier impossible \xE0 \xE9""crire en Windows-1252 : ");
+            Ecrire(stderr, "Nom de fichier impossible \xE0 \xE9""crire en Windows-1252 : ");
             EcrireUtf8(stderr, arguments[i] + "\n");
             return kUsage;
         }

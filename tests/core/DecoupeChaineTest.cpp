@@ -1,0 +1,67 @@
+// The splitter: fields between separators, empty last field dropped.
+#include "core/UFoncGen.h"
+#include "rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Fields(const TStringList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
+
+struct SplitCase {
+    std::string input;
+    std::vector<std::string> fields;
+};
+
+class DecoupeChaineTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(DecoupeChaineTest, CutsAtEverySeparator) {
+    TStringList list;
+    list.Add("left over from an earlier call");
+    const std::string input = GetParam().input;
+    DecoupeChaine(input, list, ';');
+    EXPECT_EQ(Fields(list), GetParam().fields);
+    EXPECT_EQ(input, GetParam().input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecoupeChaineTest, testing::Values(
+    SplitCase{"a;b;c", {"a", "b", "c"}},
+    SplitCase{"a;;c", {"a", "", "c"}},
+    SplitCase{"a;b;", {"a", "b"}},
+    SplitCase{";", {""}},
+    SplitCase{";;", {"", ""}},
+    SplitCase{"", {}},
+    SplitCase{"abc", {"abc"}},
+    SplitCase{"\"x;y\";z", {"\"x", "y\"", "z"}},
+    SplitCase{" a ; b ,c", {" a ", " b ,c"}},
+    SplitCase{std::string("\xE9\0;\x80", 4), {std::string("\xE9\0", 2), "\x80"}}));
+
+TEST(DecoupeChaine, ReusedListHoldsOnlyTheLastCallsFields) {
+    TStringList list;
+    DecoupeChaine("1;2;3;4;5", list, ';');
+    DecoupeChaine("x;y", list, ';');
+    EXPECT_EQ(Fields(list), (std::vector<std::string>{"x", "y"}));
+    EXPECT_THROW(list[2], EStringListError);
+}
+
+TEST(TStringList, IndexOutsideTheListRaisesItsError) {
+    TStringList list;
+    list.Add("a");
+    for (int index : {-1, 1, 15}) {
+        try {
+            (void)list[index];
+            FAIL() << index;
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message, "Indice de liste hors limites (" + std::to_string(index) + ")");
+        }
+    }
+}
+
+}  // namespace

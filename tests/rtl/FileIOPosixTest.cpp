@@ -1,0 +1,235 @@
+// POSIX file backend: errno to message, faults injected through the system-call
+// table on real files, and files that are not plain files.
+#ifndef _WIN32
+
+#include "rtl/Classes.h"
+#include "rtl/FileIO.h"
+#include "rtl/SysUtils.h"
+#include "FaultInjectionPosix.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using test::ReadBytes;
+using test::SysCallScope;
+using test::TempDir;
+using test::WriteBytes;
+
+// Which call fails, how, and after how many successful calls of its kind.
+int gErrno = 0;
+int gAllowed = 0;
+
+bool ShouldFail() { return gAllowed-- <= 0; }
+
+// Writes "former" to out.csv, then writes and commits new bytes with one call
+// failing; returns the message.
+std::string RunWithFault(TempDir& dir, void (*inject)(TSysCallsPosix&), std::size_t bytes = 10) {
+    WriteBytes(dir.Path() / "out.csv", "former");
+    SysCallScope scope;
+    try {
+        TOutputFile out(dir.Name("out.csv"));
+        inject(*scope);
+        for (std::size_t i = 0; i < bytes; i += 1000)
+            out.Write(std::string(std::min<std::size_t>(1000, bytes - i), 'x'));
+        out.Commit();
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+    return "(no error)";
+}
+
+struct ErrnoCase {
+    int err;
+    std::string message;
+};
+
+class WriteErrno : public testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(WriteErrno, ChoosesTheMessageAndKeepsTheFormerOutput) {
+    TempDir dir;
+    gErrno = GetParam().err;
+    gAllowed = 0;
+    const std::string message = RunWithFault(dir, [](TSysCallsPosix& s) {
+        s.write = [](int, const void*, size_t) -> ssize_t {
+            errno = gErrno;
+            return -1;
+        };
+    });
+    EXPECT_EQ(message, GetParam().message);
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteErrno, testing::Values(
+    ErrnoCase{ENOSPC, "Disque plein"}, ErrnoCase{EDQUOT, "Disque plein"}, ErrnoCase{EFBIG, "Disque plein"},
+    ErrnoCase{EACCES, "Acc\xE8s au fichier refus\xE9"}, ErrnoCase{EPERM, "Acc\xE8s au fichier refus\xE9"},
+    ErrnoCase{EROFS, "Acc\xE8s au fichier refus\xE9"},
+    ErrnoCase{EMFILE, "Trop de fichiers ouverts"}, ErrnoCase{ENFILE, "Trop de fichiers ouverts"},
+    ErrnoCase{EBUSY, "Erreur E/S 32"}, ErrnoCase{ETXTBSY, "Erreur E/S 32"},
+    ErrnoCase{ENAMETOOLONG, "Erreur E/S 206"}, ErrnoCase{ELOOP, "Nom de fichier incorrect"},
+    ErrnoCase{EIO, "Erreur E/S 29"}, ErrnoCase{EXDEV, "Erreur E/S 29"}));
+
+TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
+    struct Step {
+        const char* what;
+        void (*inject)(TSysCallsPosix&);
+        std::string message;
+    };
+    const Step steps[] = {
+        {"third write, mid-file", [](TSysCallsPosix& s) {
+             gAllowed = 2;
+             s.write = [](int fd, const void* p, size_t n) -> ssize_t {
+                 if (ShouldFail()) { errno = ENOSPC; return -1; }
+                 return ::write(fd, p, n);
+             };
+         }, "Disque plein"},
+        {"short writes", [](TSysCallsPosix& s) {
+             s.write = [](int fd, const void* p, size_t n) -> ssize_t { return ::write(fd, p, n > 7 ? 7 : n); };
+         }, "(no error)"},
+        {"fsync", [](TSysCallsPosix& s) { s.fsync = [](int) { errno = EIO; return -1; }; }, "Erreur E/S 29"},
+        {"close", [](TSysCallsPosix& s) {
+             s.close = [](int fd) { ::close(fd); errno = EIO; return -1; };
+         }, "Erreur E/S 29"},
+        {"rename", [](TSysCallsPosix& s) {
+             s.rename = [](const char*, const char*) { errno = EACCES; return -1; };
+         }, "Acc\xE8s au fichier refus\xE9"},
+    };
+    for (const Step& step : steps) {
+        TempDir dir;
+        const std::string message = RunWithFault(dir, step.inject, 300000);
+        EXPECT_EQ(message, step.message) << step.what;
+        const std::string expected = step.message == "(no error)" ? std::string(300000, 'x') : "former";
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected) << step.what;
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"}) << step.what;
+    }
+}
+
+TEST(OutputFaults, ReadOnlyOutputIsRefusedBeforeAnythingIsWritten) {
+    // Running as root ignores permission bits: refuse the check's open instead.
+    TempDir dir;
+    WriteBytes(dir.Path() / "out.csv", "former");
+    SysCallScope scope;
+    scope->open = [](const char* path, int flags, mode_t mode) -> int {
+        if ((flags & O_ACCMODE) == O_WRONLY && !(flags & O_CREAT)) { errno = EACCES; return -1; }
+        return ::open(path, flags, mode);
+    };
+    try {
+        TOutputFile out(dir.Name("out.csv"));
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 5);
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+}
+
+TEST(OutputFaults, FolderRefusingNewFilesWritesTheFileInPlaceOnlyAtCommit) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "out.csv", "former bytes, longer than the new ones");
+    SysCallScope scope;
+    scope->open = [](const char* path, int flags, mode_t mode) -> int {
+        if (flags & O_EXCL) { errno = EACCES; return -1; }
+        return ::open(path, flags, mode);
+    };
+    {
+        TOutputFile abandoned(dir.Name("out.csv"));
+        abandoned.Write("never");
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former bytes, longer than the new ones");
+    TOutputFile out(dir.Name("out.csv"));
+    out.Write("new");
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former bytes, longer than the new ones");
+    out.Commit();
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new");
+}
+
+TEST(InputFaults, ReadErrorAfterOpenIsAnInputOutputError) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", "a\nb\n");
+    SysCallScope scope;
+    scope->read = [](int, void*, size_t) -> ssize_t { errno = EIO; return -1; };
+    TStringList list;
+    try {
+        list.LoadFromFile(dir.Name("in.csv"));
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message, "Erreur E/S 30");
+    }
+}
+
+TEST(SpecialFiles, DevicesAreWrittenDirectly) {
+    {
+        TOutputFile out("/dev/null");
+        out.Write("anything");
+        out.Commit();
+    }
+    try {
+        TOutputFile out("/dev/full");
+        out.Write("anything");
+        out.Commit();
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message, "Disque plein");
+    }
+}
+
+TEST(SpecialFiles, LinksKeepPointingAtTheNewContentAndModesAreKept) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "real.csv", "former");
+    ::chmod((dir.Path() / "real.csv").c_str(), 0640);
+    test::fs::create_symlink("real.csv", dir.Path() / "link.csv");
+    WriteBytes(dir.Path() / "a.csv", "former");
+    test::fs::create_hard_link(dir.Path() / "a.csv", dir.Path() / "b.csv");
+
+    for (const char* name : {"link.csv", "a.csv"}) {
+        TOutputFile out(dir.Name(name));
+        out.Write("new");
+        out.Commit();
+    }
+    EXPECT_TRUE(test::fs::is_symlink(dir.Path() / "link.csv"));
+    EXPECT_EQ(ReadBytes(dir.Path() / "real.csv"), "new");
+    struct stat st;
+    ASSERT_EQ(::stat((dir.Path() / "real.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "new");
+}
+
+TEST(SpecialFiles, FifoWithoutWriterIsAnEmptyInputAndWithOneIsReadWhole) {
+    TempDir dir;
+    const auto fifo = dir.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TStringList list;
+    list.LoadFromFile(fifo.string());
+    EXPECT_EQ(list.Count(), 0);
+
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (int i = 0; i < 3; ++i) {
+            ::write(fd, "line\r\n", 6);
+            ::usleep(20000);
+        }
+        ::close(fd);
+    });
+    // The writer may not have opened its end yet: wait for it, as a shell's
+    // process substitution would have.
+    while (true) {
+        list.LoadFromFile(fifo.string());
+        if (list.Count() > 0)
+            break;
+        ::usleep(1000);
+    }
+    writer.join();
+    EXPECT_EQ(list.Count(), 3);
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,56 @@
+// Whole-file input and replace-on-success output, on any system.
+#include "rtl/Classes.h"
+#include "rtl/FileIO.h"
+#include "rtl/SysUtils.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+TEST(LoadFromFile, ReplacesTheFormerContentWithTheFilesLines) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", "a\r\nb\nc");
+    TStringList list;
+    list.Add("stale");
+    list.LoadFromFile(dir.Name("in.csv"));
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list[0] + list[1] + list[2], "abc");
+}
+
+TEST(LoadFromFile, LargeFileAcrossManyReadBlocks) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    WriteBytes(dir.Path() / "big.csv", bytes);
+    TStringList list;
+    list.LoadFromFile(dir.Name("big.csv"));
+    ASSERT_EQ(list.Count(), 300000);
+    EXPECT_EQ(list[299999], "line 299999");
+}
+
+TEST(TOutputFile, NothingChangesUntilCommit) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "out.csv", "former");
+    {
+        TOutputFile out(dir.Name("out.csv"));
+        out.Write(std::string(200000, 'n'));  // several buffers' worth
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+
+    TOutputFile out(dir.Name("out.csv"));
+    out.Write("new ");
+    out.Write(std::string(200000, 'n'));
+    out.Commit();
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new " + std::string(200000, 'n'));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+}
+
+}  // namespace

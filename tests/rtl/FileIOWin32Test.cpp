@@ -1,0 +1,310 @@
+// Win32 file backend: GetLastError codes to messages, sharing, faults injected
+// through the system-call table on real files, names in Windows-1252.
+#ifdef _WIN32
+
+#include "rtl/Classes.h"
+#include "rtl/FileIO.h"
+#include "rtl/SysUtils.h"
+#include "FaultInjectionWin32.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <windows.h>
+
+namespace {
+
+using test::ReadBytes;
+using test::SysCallScopeWin32;
+using test::TempDir;
+using test::WriteBytes;
+
+const std::string kRefused = "Acc\xE8s au fichier refus\xE9";
+
+// The code a replaced call reports, and how many calls of its kind succeed first.
+DWORD gError = 0;
+int gAllowed = 0;
+int gCalls = 0;
+
+bool ShouldFail() { return gAllowed-- <= 0; }
+
+// A handle another program would hold, closed at the end of the scope.
+struct THeld {
+    HANDLE h;
+    THeld(const test::fs::path& p, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING)
+        : h(::CreateFileW(p.wstring().c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~THeld() {
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+    }
+};
+
+// Writes "former" to out.csv, then writes and commits `bytes` new bytes with
+// the injected fault in force; returns the message, or "(no error)".
+std::string RunWithFault(TempDir& dir, void (*inject)(TSysCallsWin32&), std::size_t bytes = 10,
+                         bool injectFirst = false) {
+    WriteBytes(dir.Path() / "out.csv", "former");
+    SysCallScopeWin32 scope;
+    gCalls = 0;
+    try {
+        if (injectFirst)
+            inject(*scope);
+        TOutputFile out(dir.Name("out.csv"));
+        if (!injectFirst)
+            inject(*scope);
+        for (std::size_t i = 0; i < bytes; i += 1000)
+            out.Write(std::string(std::min<std::size_t>(1000, bytes - i), 'x'));
+        out.Commit();
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+    return "(no error)";
+}
+
+struct CodeCase {
+    DWORD error;
+    std::string message;
+};
+
+// The check of the former output meets the error: its code, straight from
+// GetLastError, chooses the message; the disk-full codes read as 101.
+class CheckError : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(CheckError, ChoosesTheMessageAndKeepsTheFormerOutput) {
+    TempDir dir;
+    gError = GetParam().error;
+    const std::string message = RunWithFault(dir, [](TSysCallsWin32& s) {
+        s.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                           DWORD flags, HANDLE tmpl) -> HANDLE {
+            if (disposition == OPEN_EXISTING && (access & GENERIC_WRITE)) {
+                ::SetLastError(gError);
+                return INVALID_HANDLE_VALUE;
+            }
+            return ::CreateFileW(name, access, share, sa, disposition, flags, tmpl);
+        };
+    }, 10, true);
+    EXPECT_EQ(message, GetParam().message);
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckError, testing::Values(
+    CodeCase{ERROR_ACCESS_DENIED, kRefused}, CodeCase{ERROR_PATH_NOT_FOUND, "Nom de fichier incorrect"},
+    CodeCase{ERROR_TOO_MANY_OPEN_FILES, "Trop de fichiers ouverts"},
+    CodeCase{ERROR_DISK_FULL, "Disque plein"}, CodeCase{ERROR_HANDLE_DISK_FULL, "Disque plein"},
+    CodeCase{ERROR_SHARING_VIOLATION, "Erreur E/S 32"}, CodeCase{ERROR_INVALID_NAME, "Erreur E/S 123"},
+    CodeCase{ERROR_LOCK_VIOLATION, "Erreur E/S 33"}));
+
+TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
+    struct Step {
+        const char* what;
+        void (*inject)(TSysCallsWin32&);
+        std::string message;
+    };
+    const Step steps[] = {
+        {"third write, mid-file", [](TSysCallsWin32& s) {
+             gAllowed = 2;
+             s.WriteFile = [](HANDLE h, LPCVOID p, DWORD n, LPDWORD done, LPOVERLAPPED o) -> BOOL {
+                 if (ShouldFail()) { ::SetLastError(ERROR_DISK_FULL); return FALSE; }
+                 return ::WriteFile(h, p, n, done, o);
+             };
+         }, "Disque plein"},
+        {"a write that takes nothing", [](TSysCallsWin32& s) {
+             s.WriteFile = [](HANDLE, LPCVOID, DWORD, LPDWORD done, LPOVERLAPPED) -> BOOL {
+                 *done = 0;
+                 return TRUE;
+             };
+         }, "Disque plein"},
+        {"short writes", [](TSysCallsWin32& s) {
+             s.WriteFile = [](HANDLE h, LPCVOID p, DWORD n, LPDWORD done, LPOVERLAPPED o) -> BOOL {
+                 return ::WriteFile(h, p, n > 7 ? 7 : n, done, o);
+             };
+         }, "(no error)"},
+        {"flush", [](TSysCallsWin32& s) {
+             s.FlushFileBuffers = [](HANDLE) -> BOOL { ::SetLastError(ERROR_WRITE_FAULT); return FALSE; };
+         }, "Erreur E/S 29"},
+        {"close", [](TSysCallsWin32& s) {
+             s.CloseHandle = [](HANDLE h) -> BOOL { ::CloseHandle(h); ::SetLastError(ERROR_WRITE_FAULT); return FALSE; };
+         }, "Erreur E/S 29"},
+        {"move, not the same volume", [](TSysCallsWin32& s) {
+             s.MoveFileExW = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
+                 ++gCalls;
+                 ::SetLastError(ERROR_NOT_SAME_DEVICE);
+                 return FALSE;
+             };
+         }, "Erreur E/S 17"},
+    };
+    for (const Step& step : steps) {
+        TempDir dir;
+        const std::string message = RunWithFault(dir, step.inject, 300000);
+        EXPECT_EQ(message, step.message) << step.what;
+        const std::string expected = step.message == "(no error)" ? std::string(300000, 'x') : "former";
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected) << step.what;
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"}) << step.what;
+    }
+    EXPECT_EQ(gCalls, 1) << "only 5 and 32 are tried again";
+}
+
+// Antivirus and indexers hold new files for a moment: the move is tried
+// again on 5 and 32 for about a second, then reported.
+TEST(OutputFaults, MoveHeldForAMomentIsTriedAgainThenReported) {
+    static int pauses;
+    struct Case {
+        DWORD error;
+        int failures;
+        std::string message;
+    };
+    for (const Case& c : {Case{ERROR_SHARING_VIOLATION, 3, "(no error)"}, Case{ERROR_ACCESS_DENIED, 3, "(no error)"},
+                          Case{ERROR_SHARING_VIOLATION, 1000, "Erreur E/S 32"},
+                          Case{ERROR_ACCESS_DENIED, 1000, kRefused}}) {
+        TempDir dir;
+        gError = c.error;
+        gAllowed = c.failures;
+        pauses = 0;
+        const std::string message = RunWithFault(dir, [](TSysCallsWin32& s) {
+            s.Sleep = [](DWORD ms) { pauses += static_cast<int>(ms); };
+            s.MoveFileExW = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
+                if (gAllowed-- > 0) { ::SetLastError(gError); return FALSE; }
+                return ::MoveFileExW(from, to, flags);
+            };
+        });
+        EXPECT_EQ(message, c.message) << c.error;
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), c.message == "(no error)" ? "xxxxxxxxxx" : "former");
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+        if (c.failures < 10)
+            EXPECT_EQ(pauses, 150);
+        else
+            EXPECT_TRUE(pauses >= 900 && pauses <= 1100) << pauses;
+    }
+}
+
+TEST(OutputFaults, ReplaceIsAskedToReplaceAndWriteThrough) {
+    static DWORD flagsSeen;
+    TempDir dir;
+    flagsSeen = 0;
+    EXPECT_EQ(RunWithFault(dir, [](TSysCallsWin32& s) {
+        s.MoveFileExW = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
+            flagsSeen = flags;
+            return ::MoveFileExW(from, to, flags);
+        };
+    }), "(no error)");
+    EXPECT_EQ(flagsSeen, static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+TEST(RealErrors, TheSystemsOwnCodesChooseTheMessages) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "held.csv", "former");
+    test::fs::create_directory(dir.Path() / "folder");
+    THeld writer(dir.Path() / "held.csv", GENERIC_WRITE, 0);
+    ASSERT_NE(writer.h, INVALID_HANDLE_VALUE);
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {dir.Name("missing\\out.csv"), "Nom de fichier incorrect"},
+        {dir.Name("folder"), kRefused},
+        {dir.Name("held.csv"), "Erreur E/S 32"},
+        {dir.Name("what?.csv"), "Erreur E/S 123"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TOutputFile out(c.name);
+            out.Write("new");
+            out.Commit();
+            ADD_FAILURE() << c.name;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message, c.message) << c.name;
+        }
+    }
+    ::CloseHandle(writer.h);
+    writer.h = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(ReadBytes(dir.Path() / "held.csv"), "former");
+    auto entries = dir.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"folder", "held.csv"}));
+}
+
+TEST(Input, OthersMayReadButNotWrite) {
+    TempDir dir;
+    const auto in = dir.Path() / "in.csv";
+    WriteBytes(in, "a\r\nb");
+    TStringList list;
+    {
+        THeld reader(in, GENERIC_READ, FILE_SHARE_READ);
+        list.LoadFromFile(dir.Name("in.csv"));
+        EXPECT_EQ(list.Count(), 2);
+    }
+    for (DWORD share : {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE), DWORD(0)}) {
+        THeld writer(in, GENERIC_WRITE, share);
+        ASSERT_NE(writer.h, INVALID_HANDLE_VALUE);
+        try {
+            list.LoadFromFile(dir.Name("in.csv"));
+            ADD_FAILURE() << share;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message, "Impossible d'ouvrir le fichier " + dir.Name("in.csv"));
+        }
+    }
+    try {
+        list.LoadFromFile(dir.Name(""));  // the folder itself
+        ADD_FAILURE();
+    } catch (const EFOpenError&) {
+    }
+}
+
+TEST(Input, ReadErrorAfterOpenCarriesTheSystemsCode) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", "a\nb\n");
+    SysCallScopeWin32 scope;
+    scope->ReadFile = [](HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) -> BOOL {
+        ::SetLastError(ERROR_CRC);
+        return FALSE;
+    };
+    TStringList list;
+    try {
+        list.LoadFromFile(dir.Name("in.csv"));
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message, "Erreur E/S 23");
+    }
+}
+
+TEST(Names, WindowsBytesReachTheSystemAsUtf16) {
+    TempDir dir;
+    const AnsiString in = dir.Name("") + "\\\xE9l\xE8ve \x80.csv";  // "élève €.csv"
+    const AnsiString out = dir.Name("") + "\\sortie \xE9.csv";
+    WriteBytes(dir.Path() / L"\u00E9l\u00E8ve \u20AC.csv", "a\r\nb");
+    TStringList list;
+    list.LoadFromFile(in);
+    EXPECT_EQ(list.Count(), 2);
+    TOutputFile file(out);
+    file.Write("new");
+    file.Commit();
+    EXPECT_EQ(ReadBytes(dir.Path() / L"sortie \u00E9.csv"), "new");
+}
+
+TEST(SpecialFiles, AttributesHardLinksAndDevices) {
+    TempDir dir;
+    const auto hidden = dir.Path() / "hidden.csv";
+    WriteBytes(hidden, "former");
+    ASSERT_TRUE(::SetFileAttributesW(hidden.wstring().c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    WriteBytes(dir.Path() / "a.csv", "former");
+    ASSERT_TRUE(::CreateHardLinkW((dir.Path() / "b.csv").wstring().c_str(), (dir.Path() / "a.csv").wstring().c_str(),
+                                  nullptr));
+    for (const char* name : {"hidden.csv", "a.csv"}) {
+        TOutputFile out(dir.Name(name));
+        out.Write("new");
+        out.Commit();
+    }
+    EXPECT_EQ(ReadBytes(hidden), "new");
+    EXPECT_TRUE(::GetFileAttributesW(hidden.wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "new");
+
+    TOutputFile nul("NUL");
+    nul.Write("anything");
+    nul.Commit();
+}
+
+}  // namespace
+
+#endif
