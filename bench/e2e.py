@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""End-to-end benchmark: rivo2quildo-cli against cat, a read-whole-and-write-back
+reference, mawk and gawk on one synthetic extraction. Started by run-e2e.sh."""
+
+import argparse
+import datetime
+import filecmp
+import os
+import platform
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def parse_size(text):
+    units = {"k": 1e3, "M": 1e6, "G": 1e9}
+    if text[-1] in units:
+        return int(float(text[:-1]) * units[text[-1]])
+    return int(text)
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "?"
+
+
+def filesystem_of(path):
+    out = subprocess.run(["df", "-T", path], capture_output=True, text=True).stdout.splitlines()
+    return out[-1].split()[1] if len(out) > 1 else "?"
+
+
+def first_difference(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        for number, (la, lb) in enumerate(zip(fa, fb), 1):
+            if la != lb:
+                return f"line {number}: {la[:120]!r} != {lb[:120]!r}"
+    return "one file is a prefix of the other"
+
+
+class Tool:
+    def __init__(self, name, argv, to_stdout=False, env=None, info=False):
+        self.name, self.argv, self.to_stdout, self.env, self.info = name, argv, to_stdout, env, info
+        self.walls, self.rss_kb = [], []
+
+    def run(self, output, timing_file):
+        for leftover in (output,):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+        os.sync()  # the previous run's dirty pages must not be written back during this one
+        env = dict(os.environ, **(self.env or {}))
+        argv = ["/usr/bin/time", "-v", "-o", timing_file] + [a.replace("{out}", output) for a in self.argv]
+        with open(output if self.to_stdout else os.devnull, "wb") as stdout:
+            start = time.perf_counter()
+            result = subprocess.run(argv, stdout=stdout, env=env)
+            wall = time.perf_counter() - start
+        if result.returncode != 0:
+            sys.exit(f"e2e: {self.name} failed with status {result.returncode}")
+        with open(timing_file) as f:
+            rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read()).group(1))
+        return wall, rss
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--build", default="build/bench")
+    ap.add_argument("--size", default="200M", help="input size, k/M/G = powers of 1000 (default 200M)")
+    ap.add_argument("--runs", type=int, default=7, help="timed runs of each program (default 7)")
+    ap.add_argument("--data-dir", default=None, help="where the extraction is kept (default BUILD/e2e)")
+    ap.add_argument("--out-dir", default=None, help="where outputs are written (default: the data folder)")
+    args = ap.parse_args()
+
+    build = os.path.abspath(args.build)
+    data_dir = os.path.abspath(args.data_dir or os.path.join(build, "e2e"))
+    out_dir = os.path.abspath(args.out_dir or data_dir)
+    os.makedirs(data_dir, exist_ok=True)
+    os.makedirs(out_dir, exist_ok=True)
+    size = parse_size(args.size)
+    generator = os.path.join(build, "bench", "gen_extraction")
+    cli = os.path.join(build, "cli", "rivo2quildo-cli")
+    readwrite = os.path.join(build, "bench", "readwrite")
+    nofsync = os.path.join(build, "bench", "libnofsync.so")
+    awk_program = os.path.join(HERE, "convert.awk")
+
+    # The extraction is deterministic: made once, remade when the generator changes.
+    data = os.path.join(data_dir, f"extraction-{args.size}.csv")
+    if not os.path.exists(data) or os.path.getmtime(data) < os.path.getmtime(generator):
+        print(f"e2e: generating {data}", flush=True)
+        subprocess.run([generator, str(size), data], check=True)
+    in_bytes = os.path.getsize(data)
+    in_mb = in_bytes / 1e6
+    subprocess.run(["cat", data], stdout=subprocess.DEVNULL, check=True)  # page cache warm
+
+    awk_env = {"LC_ALL": "C"}
+    tools = [
+        Tool("rivo2quildo-cli", [cli, data, "{out}"]),
+        Tool("rivo2quildo-cli, fsync made free (LD_PRELOAD)", [cli, data, "{out}"],
+             env={"LD_PRELOAD": nofsync}, info=True),
+        Tool("cat", ["cat", data], to_stdout=True),
+        Tool("read whole + write back, tmp+fsync+rename", [readwrite, "--fsync", data, "{out}"]),
+        Tool("read whole + write back, no fsync", [readwrite, data, "{out}"]),
+        Tool("mawk", ["mawk", "-f", awk_program, data], to_stdout=True, env=awk_env),
+        Tool("gawk", ["gawk", "-f", awk_program, data], to_stdout=True, env=awk_env),
+    ]
+    timing_file = os.path.join(out_dir, "time-v.txt")
+    outputs = {t.name: os.path.join(out_dir, f"out-{i}.csv") for i, t in enumerate(tools)}
+
+    # Same bytes before any timing: awk against ours, the copies against the input.
+    for t in tools:
+        t.run(outputs[t.name], timing_file)
+    ours = outputs[tools[0].name]
+    for t in tools[1:]:
+        expected = ours if "awk" in t.name or t.name.startswith("rivo2quildo") else data
+        if not filecmp.cmp(outputs[t.name], expected, shallow=False):
+            sys.exit(f"e2e: {t.name} output differs: {first_difference(outputs[t.name], expected)}")
+    out_bytes = os.path.getsize(ours)
+    print(f"e2e: outputs checked (awk byte-identical to rivo2quildo-cli, {out_bytes / 1e6:.1f} MB)", flush=True)
+
+    # Timed rounds; the order turns each round so that no program always follows the same one.
+    for r in range(args.runs):
+        order = tools[r % len(tools):] + tools[:r % len(tools)]
+        for t in order:
+            wall, rss = t.run(outputs[t.name], timing_file)
+            t.walls.append(wall)
+            t.rss_kb.append(rss)
+        print(f"e2e: round {r + 1}/{args.runs} done", flush=True)
+    for path in list(outputs.values()) + [timing_file]:
+        if os.path.exists(path):
+            os.remove(path)
+
+    med = {t.name: statistics.median(t.walls) for t in tools}
+    by = {t.name: t for t in tools}
+    cat_mbs = in_mb / med["cat"]
+    mawk_mbs = in_mb / med["mawk"]
+
+    now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    print()
+    print(f"{now}; {os.cpu_count()} cores, {cpu_model()}; Linux {platform.release()}")
+    print(f"input {in_mb:.1f} MB ({in_bytes} bytes, {args.size}), output {out_bytes / 1e6:.1f} MB on "
+          f"{filesystem_of(out_dir)}; page cache warm; median of {args.runs} runs; MB = 10^6 bytes")
+    print()
+    header = f"| {'program':<45} | {'median s':>8} | {'min-max s':>11} | {'MB/s':>6} | {'x cat':>5} | {'x mawk':>6} | {'peak RSS MB':>11} | {'RSS/input':>9} |"
+    print(header)
+    print("|" + "|".join("-" * (len(c)) for c in header.split("|")[1:-1]) + "|")
+    for t in tools:
+        m = med[t.name]
+        mbs = in_mb / m
+        rss_mb = max(t.rss_kb) * 1024 / 1e6
+        print(f"| {t.name:<45} | {m:8.3f} | {min(t.walls):5.3f}-{max(t.walls):5.3f} | {mbs:6.0f} | "
+              f"{mbs / cat_mbs:5.2f} | {mbs / mawk_mbs:6.2f} | {rss_mb:11.1f} | {rss_mb / in_mb:9.2f} |")
+
+    ours_t = by["rivo2quildo-cli"]
+    ref = med["read whole + write back, tmp+fsync+rename"]
+    ref_plain = med["read whole + write back, no fsync"]
+    ours_rss = max(ours_t.rss_kb) * 1024 / 1e6
+    goals = [
+        (f"throughput >= 3x mawk: {in_mb / med[ours_t.name] / mawk_mbs:.2f}x", in_mb / med[ours_t.name] >= 3 * mawk_mbs),
+        (f"wall <= 1.5x read+write back (tmp+fsync+rename): {med[ours_t.name] / ref:.2f}x", med[ours_t.name] <= 1.5 * ref),
+        (f"peak RSS <= 1.5x input: {ours_rss / in_mb:.2f}x", ours_rss <= 1.5 * in_mb),
+    ]
+    print()
+    for text, met in goals:
+        print(f"goal {'met   ' if met else 'MISSED'}  {text}")
+    print(f"(for information: wall / read+write back without fsync: {med[ours_t.name] / ref_plain:.2f}x; "
+          f"fsync made free: {med[tools[1].name] / ref_plain:.2f}x)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,127 @@
+// Micro-benchmarks of the hot path, in bytes per second of input:
+// build/bench/bench/r2q-micro   (Google Benchmark options apply)
+#include "Extraction.h"
+
+#include "core/UConversion.h"
+#include "core/UFoncGen.h"
+#include "rtl/Classes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Record lines of a synthetic extraction, without their line ends.
+const std::vector<AnsiString>& RecordLines() {
+    static const std::vector<AnsiString> lines = [] {
+        const std::string text = GenerateExtraction(4'000'000);
+        std::vector<AnsiString> result;
+        std::size_t start = text.find("\r\n") + 2;  // after the heading
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            result.emplace_back(text, start, end - start);
+        return result;
+    }();
+    return lines;
+}
+
+const std::string& Text16M() {
+    static const std::string text = GenerateExtraction(16'000'000);
+    return text;
+}
+
+void BM_DecoupeChaine(benchmark::State& state) {
+    const auto& lines = RecordLines();
+    TStringList fields;
+    std::size_t i = 0, bytes = 0;
+    for (auto _ : state) {
+        const AnsiString& line = lines[i];
+        DecoupeChaine(line, fields, ';');
+        benchmark::DoNotOptimize(fields.Count());
+        bytes += line.size();
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_DecoupeChaine);
+
+void BM_ConvertirLigne(benchmark::State& state) {
+    const auto& lines = RecordLines();
+    TStringList fields;
+    std::size_t i = 0, bytes = 0;
+    for (auto _ : state) {
+        const AnsiString& line = lines[i];
+        AnsiString result = ConvertirLigne(line, fields);
+        benchmark::DoNotOptimize(result.data());
+        bytes += line.size();
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_ConvertirLigne);
+
+// As the run calls it: the result's storage reused from line to line.
+void BM_ConvertirLigne_ReusedResult(benchmark::State& state) {
+    const auto& lines = RecordLines();
+    TStringList fields;
+    AnsiString result;
+    std::size_t i = 0, bytes = 0;
+    for (auto _ : state) {
+        const AnsiString& line = lines[i];
+        ConvertirLigne(line, fields, result);
+        benchmark::DoNotOptimize(result.data());
+        bytes += line.size();
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_ConvertirLigne_ReusedResult);
+
+// Filling the line list from a 16 MB buffer handed over in blocks of
+// state.range(0) bytes, into a new list each time, as a run does.
+void BM_TLineSplitter_Fill(benchmark::State& state) {
+    const std::string& text = Text16M();
+    const auto block = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        TStringList lines;
+        TLineSplitter splitter(lines);
+        for (std::size_t at = 0; at < text.size(); at += block)
+            splitter.Feed(text.data() + at, std::min(block, text.size() - at));
+        splitter.Finish();
+        benchmark::DoNotOptimize(lines.Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TLineSplitter_Fill)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// The conversion without files: fill the list, convert every record into one
+// output buffer with CR LF. The ceiling of what the end-to-end run can reach.
+void BM_ConvertirEnMemoire(benchmark::State& state) {
+    const std::string& text = Text16M();
+    std::string out;
+    for (auto _ : state) {
+        TStringList lines, fields;
+        TLineSplitter splitter(lines);
+        for (std::size_t at = 0; at < text.size(); at += 64 << 10)
+            splitter.Feed(text.data() + at, std::min<std::size_t>(64 << 10, text.size() - at));
+        splitter.Finish();
+        out.clear();
+        AnsiString result;
+        for (int i = 1; i < lines.Count(); ++i) {
+            ConvertirLigne(lines[i], fields, result);
+            out += result;
+            out += "\r\n";
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ConvertirEnMemoire)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

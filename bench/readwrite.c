@@ -1,0 +1,79 @@
+/* The reference of the end-to-end benchmark: read the file whole, write it
+ * back as it is. With --fsync it writes like the converter does (a temporary
+ * file beside the output, fsync, rename over the output, fsync the folder);
+ * without, it truncates the output and writes into it.
+ * Usage: readwrite [--fsync] INPUT OUTPUT */
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <libgen.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static void fail(const char* what) {
+    perror(what);
+    exit(1);
+}
+
+int main(int argc, char** argv) {
+    int durable = argc == 4 && strcmp(argv[1], "--fsync") == 0;
+    if (argc != 3 + durable) {
+        fprintf(stderr, "usage: readwrite [--fsync] INPUT OUTPUT\n");
+        return 2;
+    }
+    const char* input = argv[1 + durable];
+    const char* output = argv[2 + durable];
+
+    int in = open(input, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || fstat(in, &st) != 0)
+        fail(input);
+    size_t size = (size_t)st.st_size, got = 0;
+    char* data = malloc(size ? size : 1);
+    if (!data)
+        fail("malloc");
+    while (got < size) {
+        ssize_t n = read(in, data + got, size - got);
+        if (n <= 0)
+            fail(input);
+        got += (size_t)n;
+    }
+    close(in);
+
+    char temp[4096];
+    int out;
+    if (durable) {
+        char folderName[4096];
+        snprintf(folderName, sizeof folderName, "%s", output);
+        snprintf(temp, sizeof temp, "%s/.readwrite-XXXXXX", dirname(folderName));
+        out = mkostemp(temp, O_CLOEXEC);
+    } else {
+        out = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    if (out < 0)
+        fail(output);
+    for (size_t done = 0; done < size;) {
+        ssize_t n = write(out, data + done, size - done);
+        if (n < 0)
+            fail(output);
+        done += (size_t)n;
+    }
+    if (durable && fsync(out) != 0)
+        fail("fsync");
+    if (close(out) != 0)
+        fail(output);
+    if (durable) {
+        if (rename(temp, output) != 0)
+            fail("rename");
+        char folderName[4096];
+        snprintf(folderName, sizeof folderName, "%s", output);
+        int folder = open(dirname(folderName), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || fsync(folder) != 0)
+            fail("fsync folder");
+        close(folder);
+    }
+    free(data);
+    return 0;
+}
