@@ -271,8 +271,8 @@ TEST(Input, ReadErrorAfterOpenCarriesTheSystemsCode) {
 
 TEST(Names, WindowsBytesReachTheSystemAsUtf16) {
     TempDir dir;
-    const AnsiString in = dir.Name("") + "\\\xE9l\xE8ve \x80.csv";  // "élève €.csv"
-    const AnsiString out = dir.Name("") + "\\sortie \xE9.csv";
+    const AnsiString in = dir.Path().string() + "\\\xE9l\xE8ve \x80.csv";  // "élève €.csv"
+    const AnsiString out = dir.Path().string() + "\\sortie \xE9.csv";
     WriteBytes(dir.Path() / L"\u00E9l\u00E8ve \u20AC.csv", "a\r\nb");
     TStringList list;
     list.LoadFromFile(in);

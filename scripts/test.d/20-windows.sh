@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows programs: cross-built with MinGW-w64, then every test (core,
+# files, command line, window) run under Wine in a fresh prefix, headless
+# under Xvfb. Leaves build/mingw/rivo2quildo-windows.zip (the two .exe).
+# R2Q_MINGW_BUILD (default build/mingw) may be set.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+build=${R2Q_MINGW_BUILD:-build/mingw}
+
+cmake --preset mingw -B "$build" >/dev/null || exit 1
+cmake --build "$build" || exit 1
+for exe in "$build"/ui/rivo2quildo.exe "$build"/cli/rivo2quildo-cli.exe; do
+  [ -f "$exe" ] && printf '%s: %s bytes\n' "${exe#$build/}" "$(stat -c %s "$exe")"
+done
+if command -v zip >/dev/null; then
+  rm -f "$build/rivo2quildo-windows.zip"
+  zip -q -j "$build/rivo2quildo-windows.zip" "$build"/ui/rivo2quildo.exe "$build"/cli/rivo2quildo-cli.exe 2>/dev/null
+fi
+
+# A prefix of our own, never the user's: created afresh for every run.
+export WINEPREFIX="$root/$build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+
+# Everything inside one X server, so that the prefix's desktop process and
+# the tests see the same display.
+inner=$(cat <<'INNER'
+set -uo pipefail
+started=$(date +%s%N)
+wineboot -i >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
+wineserver -w
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+# Unmanaged windows: with the window manager's handshake, every modal box
+# costs about two seconds.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+wineserver -w
+ready=$(date +%s%N)
+ctest --test-dir "$R2Q_BUILD" --output-on-failure -j 4
+status=$?
+wineserver -k 2>/dev/null
+finished=$(date +%s%N)
+echo "Wine: prefix set-up $(( (ready - started) / 1000000 )) ms, tests $(( (finished - ready) / 1000000 )) ms"
+exit $status
+INNER
+)
+export R2Q_BUILD="$build"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$inner"
