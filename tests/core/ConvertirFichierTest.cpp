@@ -64,6 +64,13 @@ TEST(ConvertirFichier, OutputMayBeTheInputItself) {
     ConvertirFichier(dir.Name("in.csv"), dir.Name("in.csv"));
     EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), "f0,f2,\"Toute petite section\",f13,f15\r\n");
     EXPECT_EQ(dir.Entries().size(), 1u);
+
+    // A record that fails must not cost the user the extraction itself.
+    const std::string extraction = kHeading + "\r\n" + Record("\"CP\"") + "\r\nshort;line\r\n";
+    WriteBytes(dir.Path() / "in.csv", extraction);
+    EXPECT_EQ(MessageOf(dir.Name("in.csv"), dir.Name("in.csv")), "Indice de liste hors limites (2)");
+    EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), extraction);
+    EXPECT_EQ(dir.Entries().size(), 1u);
 }
 
 TEST(ConvertirFichier, NothingToConvertTouchesNoOutput) {
