@@ -1,0 +1,154 @@
+// rivo2quildo-cli.exe as a Windows process: arguments as UTF-16, messages as
+// UTF-8 on a redirected stderr, exit statuses as on Linux.
+#ifdef _WIN32
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <windows.h>
+
+namespace {
+
+using test::ReadBytes;
+using test::Record;
+using test::TempDir;
+using test::WriteBytes;
+
+struct Result {
+    DWORD status;
+    std::string out;
+    std::string err;
+};
+
+// A cross build run under Wine names the program by its Unix path, which
+// Wine shows on drive Z:.
+std::wstring ProgramName() {
+    std::string name = R2Q_CLI;
+    if (!name.empty() && name[0] == '/')
+        name = "Z:" + name;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return std::wstring(name.begin(), name.end());
+}
+
+// The quoting the C run-time's argument parser undoes.
+std::wstring Quoted(const std::wstring& arg) {
+    std::wstring q = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        q.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        q += c;
+    }
+    q.append(backslashes * 2, L'\\');
+    return q + L"\"";
+}
+
+HANDLE Inheritable(const std::wstring& name) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+}
+
+Result RunCli(const TempDir& dir, const std::vector<std::wstring>& args) {
+    const auto outPath = dir.Path() / "stdout.txt";
+    const auto errPath = dir.Path() / "stderr.txt";
+    std::wstring line = Quoted(ProgramName());
+    for (const std::wstring& a : args)
+        line += L" " + Quoted(a);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = Inheritable(outPath.wstring());
+    si.hStdError = Inheritable(errPath.wstring());
+    PROCESS_INFORMATION pi{};
+    const std::wstring program = ProgramName();
+    const BOOL started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                          &si, &pi);
+    ::CloseHandle(si.hStdOutput);
+    ::CloseHandle(si.hStdError);
+    Result r{9999, "", ""};
+    if (started) {
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        ::GetExitCodeProcess(pi.hProcess, &r.status);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+    r.out = ReadBytes(outPath);
+    r.err = ReadBytes(errPath);
+    test::fs::remove(outPath);
+    test::fs::remove(errPath);
+    return r;
+}
+
+std::wstring W(const test::fs::path& p) { return p.wstring(); }
+
+const std::string kInput = "heading\r\n" + Record("\"CE1\"") + "\r\n";
+const std::string kOutput = "f0,f2,\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\",f13,f15\r\n";
+
+TEST(CliWin32, SuccessPrintsNothingAndUtf16NamesReachTheFiles) {
+    TempDir dir;
+    const auto in = dir.Path() / L"\u00E9l\u00E8ves RIVO \u20AC.csv";   // "élèves RIVO €.csv"
+    const auto out = dir.Path() / L"import QUILDO \u00E9t\u00E9.csv";
+    WriteBytes(in, kInput);
+    const Result r = RunCli(dir, {W(in), W(out)});
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes(out), kOutput);
+}
+
+TEST(CliWin32, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "short.csv", "heading\r\na;b\r\n");
+    WriteBytes(dir.Path() / "good.csv", kInput);
+    const auto missing = dir.Path() / L"absent \u00E9.csv";
+    const std::string missingUtf8 = dir.Path().string() + "\\absent \xC3\xA9.csv";
+    const std::pair<std::vector<std::wstring>, std::string> cases[] = {
+        {{W(missing), W(dir.Path() / "out.csv")}, "Impossible d'ouvrir le fichier " + missingUtf8 + ".\n"},
+        {{W(dir.Path() / "short.csv"), W(dir.Path() / "out.csv")}, "Indice de liste hors limites (2)\n"},
+        {{W(dir.Path() / "good.csv"), W(dir.Path())}, "Acc\xC3\xA8s au fichier refus\xC3\xA9.\n"},
+        {{W(dir.Path() / "good.csv"), W(dir.Path() / "no folder" / "out.csv")}, "Nom de fichier incorrect.\n"},
+    };
+    for (const auto& [args, err] : cases) {
+        const Result r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 1u) << err;
+        EXPECT_EQ(r.err, err);
+        EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+    }
+    // The device NUL takes everything, as /dev/null does.
+    EXPECT_EQ(RunCli(dir, {W(dir.Path() / "good.csv"), L"NUL"}).status, 0u);
+}
+
+TEST(CliWin32, MissingNamesAndNamesWindows1252CannotHoldGiveStatus2) {
+    TempDir dir;
+    const Result none = RunCli(dir, {L"", L""});
+    EXPECT_EQ(none.status, 2u);
+    EXPECT_EQ(none.err, "Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO \n");
+    EXPECT_EQ(RunCli(dir, {L"in.csv"}).err, "Indiquer un nom de fichier QUILDO \n");
+
+    const Result snowman = RunCli(dir, {L"\u2603.csv", L"out.csv"});
+    EXPECT_EQ(snowman.status, 2u);
+    EXPECT_NE(snowman.err.find("Windows-1252"), std::string::npos) << snowman.err;
+    EXPECT_NE(snowman.err.find("\xE2\x98\x83.csv"), std::string::npos) << snowman.err;  // shown in UTF-8
+    EXPECT_EQ(std::count(snowman.err.begin(), snowman.err.end(), '\n'), 1);
+}
+
+TEST(CliWin32, HelpIsUtf8WithTheSameLineEndsAsOnLinux) {
+    TempDir dir;
+    const Result r = RunCli(dir, {L"--help"});
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_NE(r.out.find("Usage : rivo2quildo-cli ENTREE SORTIE\n"), std::string::npos);
+    EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
+}  // namespace
+
+#endif
