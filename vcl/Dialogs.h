@@ -1,0 +1,66 @@
+// The file-open and file-save dialogs: their properties are read when they
+// are shown, and kept afterwards, so a second Execute starts from the last choice.
+#pragma once
+
+#include "vcl/Controls.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+enum TOpenOption : std::uint8_t {
+    ofReadOnly,
+    ofOverwritePrompt,   // ask before choosing an existing file
+    ofHideReadOnly,      // no read-only check box (the Qt dialog has none anyway)
+    ofNoChangeDir,       // keep the current folder after a confirmed dialog
+    ofPathMustExist,
+    ofFileMustExist,     // refuse a name that designates no file
+    ofEnableSizing,
+};
+
+// A set of TOpenOption.
+class TOpenOptions {
+public:
+    constexpr TOpenOptions() = default;
+    constexpr TOpenOptions(std::initializer_list<TOpenOption> options) {
+        for (TOpenOption o : options) bits_ |= Bit(o);
+    }
+    constexpr bool Contains(TOpenOption o) const { return (bits_ & Bit(o)) != 0; }
+    constexpr bool operator==(const TOpenOptions&) const = default;
+
+private:
+    static constexpr std::uint32_t Bit(TOpenOption o) { return 1u << static_cast<unsigned>(o); }
+    std::uint32_t bits_ = 0;
+};
+
+class TFileDialogImpl;
+
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* owner);
+    ~TOpenDialog() override;
+
+    // Shows the dialog, modal to the active form. True when the user
+    // confirmed: FileName then holds the chosen file's full name and
+    // FilterIndex the filter in use. On cancel nothing changes.
+    bool Execute();
+
+    TOpenOptions Options{ofHideReadOnly, ofEnableSizing};
+    AnsiString Filter;       // "description|pattern|description|pattern..."; patterns joined by ';'
+    int FilterIndex = 1;     // 1-based
+    AnsiString FileName;
+    AnsiString InitialDir;
+    AnsiString Title;        // empty: the platform's own title
+
+protected:
+    TOpenDialog(TComponent* owner, bool save);
+
+private:
+    bool save_;
+    std::unique_ptr<TFileDialogImpl> impl_;
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* owner);
+};

@@ -1,0 +1,155 @@
+// Forms and the application object, whatever the backend: the title rule,
+// the message loop's end, and the one place where handlers' errors land.
+#include "vcl/Forms.h"
+
+#include "rtl/SysUtils.h"
+#include "vcl/Backend.h"
+
+#include <algorithm>
+#include <climits>
+
+TApplication* Application = nullptr;
+
+// ---------------------------------------------------------------------------
+
+TForm::TForm(TComponent* owner)
+    : TComponent(owner), impl_(CreateFormImpl(TFormEvents{[this] { CloseRequested(); }})) {
+    impl_->SetBounds(bounds_);
+    impl_->SetColor(color_);
+    impl_->SetFont(font_);
+}
+
+// The controls' toolkit objects live inside the form's: free them first.
+TForm::~TForm() { DestroyComponents(); }
+
+void TForm::SetCaption(const AnsiString& caption) {
+    caption_ = caption;
+    impl_->SetCaption(caption);
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    bounds_ = {left, top, width, height};
+    impl_->SetBounds(bounds_);
+}
+
+void TForm::SetColor(TColor color) {
+    color_ = color;
+    impl_->SetColor(color);
+}
+
+void TForm::SetFont(const TFont& font) {
+    font_ = font;
+    impl_->SetFont(font);
+    for (TControl* c : controls_) c->ParentFontChanged();
+}
+
+void TForm::Show() { impl_->Show(); }
+void TForm::Hide() { impl_->Hide(); }
+
+void TForm::Close() { CloseRequested(); }
+
+void TForm::CloseRequested() {
+    Hide();
+    if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::ApplyTabOrder() {
+    std::vector<TWinControl*> stops;
+    for (TControl* c : controls_)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->TabStop()) stops.push_back(w);
+    // Equal or missing orders keep creation order.
+    std::stable_sort(stops.begin(), stops.end(), [](TWinControl* a, TWinControl* b) {
+        return (a->TabOrder() < 0 ? INT_MAX : a->TabOrder()) < (b->TabOrder() < 0 ? INT_MAX : b->TabOrder());
+    });
+    std::vector<TWinControlImpl*> order;
+    for (TWinControl* w : stops) order.push_back(&static_cast<TWinControlImpl&>(w->ControlImpl()));
+    impl_->SetTabOrder(order);
+}
+
+void* TForm::Handle() const { return impl_->Handle(); }
+
+void TForm::RemoveControl(TControl* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Case of the Windows-1252 letters, accented ones included.
+bool IsLower1252(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || c == 0x9A || c == 0x9C ||
+           c == 0x9E || c == 0xFF;
+}
+bool IsUpper1252(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x8A || c == 0x8C ||
+           c == 0x8E || c == 0x9F;
+}
+char ToUpper1252(unsigned char c) {
+    if (!IsLower1252(c)) return static_cast<char>(c);
+    if (c == 0xFF) return static_cast<char>(0x9F);
+    if (c >= 0x9A && c <= 0x9E) return static_cast<char>(c - 0x10);
+    return static_cast<char>(c - 0x20);
+}
+char ToLower1252(unsigned char c) {
+    if (!IsUpper1252(c)) return static_cast<char>(c);
+    if (c == 0x9F) return static_cast<char>(0xFF);
+    if (c >= 0x8A && c <= 0x8E) return static_cast<char>(c + 0x10);
+    return static_cast<char>(c + 0x20);
+}
+
+}  // namespace
+
+AnsiString TitreApplication(const AnsiString& exeName) {
+    std::size_t slash = exeName.find_last_of("/\\");
+    AnsiString title = slash == AnsiString::npos ? exeName : exeName.substr(slash + 1);
+    title = title.substr(0, title.find('.'));
+    for (std::size_t i = 0; i < title.size(); ++i)
+        title[i] = i == 0 ? ToUpper1252(title[i]) : ToLower1252(title[i]);
+    return title;
+}
+
+TApplication::TApplication() : TComponent(nullptr), impl_(CreateApplicationImpl()) {
+    Application = this;
+    title_ = TitreApplication(impl_->ExeName());
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() { impl_->Initialize(); }
+
+void TApplication::FormCreated(TForm* form) {
+    if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::Run() {
+    if (mainForm_) mainForm_->Show();
+    if (terminated_) return;
+    running_ = true;
+    impl_->RunLoop();
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (running_) impl_->QuitLoop();
+}
+
+void TApplication::ProcessMessages() { impl_->ProcessMessages(); }
+
+void TApplication::ShowException(const std::exception& e) {
+    auto* own = dynamic_cast<const Exception*>(&e);
+    AnsiString message = own ? own->Message : AnsiString(e.what());
+    impl_->ShowErrorBox(title_, TexteBoiteErreur(message), mainForm_ ? &mainForm_->Impl() : nullptr);
+}
+
+void TApplication::HandleEvent(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+}

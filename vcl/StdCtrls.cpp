@@ -1,0 +1,65 @@
+// Labels, edit fields and buttons, whatever the backend.
+#include "vcl/StdCtrls.h"
+
+#include "vcl/Backend.h"
+#include "vcl/Forms.h"
+
+TLabel::TLabel(TForm* parent) : TControl(parent, CreateLabelImpl(parent->Impl())) {
+    Impl().SetWordWrap(wordWrap_);
+    AdjustBounds();
+}
+
+TLabelImpl& TLabel::Impl() const { return static_cast<TLabelImpl&>(ControlImpl()); }
+
+void TLabel::SetCaption(const AnsiString& caption) {
+    caption_ = caption;
+    Impl().SetCaption(caption);
+    AdjustBounds();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    AdjustBounds();
+}
+
+void TLabel::SetWordWrap(bool wordWrap) {
+    wordWrap_ = wordWrap;
+    Impl().SetWordWrap(wordWrap);
+}
+
+void TLabel::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+    AdjustBounds();
+}
+
+// An auto-sized label keeps its top-left corner and takes its text's size.
+void TLabel::AdjustBounds() {
+    if (!autoSize_) return;
+    TSize extent = Impl().TextExtent();
+    if (extent.Width != Width() || extent.Height != Height())
+        TControl::SetBounds(Left(), Top(), extent.Width, extent.Height);
+}
+
+TEdit::TEdit(TForm* parent) : TWinControl(parent, CreateEditImpl(parent->Impl())) {}
+
+TEditImpl& TEdit::Impl() const { return static_cast<TEditImpl&>(ControlImpl()); }
+
+AnsiString TEdit::Text() const { return Impl().Text(); }
+
+void TEdit::SetText(const AnsiString& text) { Impl().SetText(text); }
+
+TButton::TButton(TForm* parent)
+    : TWinControl(parent, CreateButtonImpl(parent->Impl(), [this] { Click(); })) {}
+
+TButtonImpl& TButton::Impl() const { return static_cast<TButtonImpl&>(ControlImpl()); }
+
+void TButton::SetCaption(const AnsiString& caption) {
+    caption_ = caption;
+    Impl().SetCaption(caption);
+}
+
+void TButton::Click() {
+    if (!OnClick) return;
+    TNotifyEvent handler = OnClick;   // the handler may replace OnClick
+    Application->HandleEvent([&] { handler(this); });
+}

@@ -1,0 +1,65 @@
+// Labels, one-line edit fields and push buttons. Every text is Windows-1252.
+#pragma once
+
+#include "vcl/Controls.h"
+
+class TLabelImpl;
+class TEditImpl;
+class TButtonImpl;
+
+// A text with no frame. AutoSize (the default) fits the label to its text
+// whenever the text or the font changes; WordWrap is off by default.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TForm* parent);
+
+    const AnsiString& Caption() const { return caption_; }
+    void SetCaption(const AnsiString& caption);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wordWrap);
+
+    void SetBounds(int left, int top, int width, int height) override;
+
+protected:
+    void FontApplied() override { AdjustBounds(); }
+
+private:
+    TLabelImpl& Impl() const;
+    void AdjustBounds();
+
+    AnsiString caption_;
+    bool autoSize_ = true;
+    bool wordWrap_ = false;
+};
+
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TForm* parent);
+
+    // What the field holds now (the user may have typed since).
+    AnsiString Text() const;
+    void SetText(const AnsiString& text);
+
+private:
+    TEditImpl& Impl() const;
+};
+
+// A push button. Its OnClick runs through the application, which shows
+// whatever the handler raises in the error box.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TForm* parent);
+
+    const AnsiString& Caption() const { return caption_; }
+    void SetCaption(const AnsiString& caption);
+
+    TNotifyEvent OnClick;
+    // Runs OnClick, as a click of the user does.
+    void Click();
+
+private:
+    TButtonImpl& Impl() const;
+    AnsiString caption_;
+};

@@ -1,0 +1,22 @@
+// The Qt backend's edge: Qt's strings, fonts and colours from the layer's
+// Windows-1252 texts and plain values.
+#pragma once
+
+#include "rtl/AnsiString.h"
+#include "vcl/Graphics.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+
+QString ToQString(const AnsiString& s);
+// A character Windows-1252 lacks becomes '?', as Windows' own conversion does.
+AnsiString FromQString(const QString& s);
+
+// The face asked for, then the same fallbacks on every machine.
+QStringList FontFamilies(const AnsiString& face);
+QFont ToQFont(const TFont& font);
+// System colours resolve through the application's palette.
+QColor ToQColor(TColor color);
