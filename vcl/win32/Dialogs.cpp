@@ -1,0 +1,71 @@
+// Win32 backend: the common file dialogs (GetOpenFileNameW/GetSaveFileNameW),
+// with the flags the options name and the Explorer style, nothing more.
+#include "vcl/Backend.h"
+#include "vcl/win32/Text.h"
+
+#include <commdlg.h>
+
+namespace {
+
+DWORD FlagsOf(const TOpenOptions& options) {
+    DWORD flags = OFN_EXPLORER;
+    const struct {
+        TOpenOption option;
+        DWORD flag;
+    } table[] = {
+        {ofReadOnly, OFN_READONLY},           {ofOverwritePrompt, OFN_OVERWRITEPROMPT},
+        {ofHideReadOnly, OFN_HIDEREADONLY},   {ofNoChangeDir, OFN_NOCHANGEDIR},
+        {ofPathMustExist, OFN_PATHMUSTEXIST}, {ofFileMustExist, OFN_FILEMUSTEXIST},
+        {ofEnableSizing, OFN_ENABLESIZING},
+    };
+    for (const auto& t : table)
+        if (options.Contains(t.option)) flags |= t.flag;
+    return flags;
+}
+
+// "desc\0pattern\0...\0\0", as the dialog takes its filter list.
+std::wstring FilterOf(const std::vector<std::pair<AnsiString, AnsiString>>& filters) {
+    std::wstring w;
+    for (const auto& [description, pattern] : filters) {
+        w += ToWide(description);
+        w += L'\0';
+        w += ToWide(pattern);
+        w += L'\0';
+    }
+    w += L'\0';
+    return w;
+}
+
+class Win32FileDialog : public TFileDialogImpl {
+public:
+    TFileDialogResult Execute(const TFileDialogRequest& request, TFormImpl* owner) override {
+        const std::wstring filter = FilterOf(request.Filters);
+        const std::wstring initialDir = ToWide(request.InitialDir);
+        const std::wstring title = ToWide(request.Title);
+        std::wstring file = ToWide(request.FileName);
+        file.resize(32768, L'\0');
+
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = owner ? static_cast<HWND>(owner->Handle()) : nullptr;
+        ofn.lpstrFilter = request.Filters.empty() ? nullptr : filter.c_str();
+        ofn.nFilterIndex = static_cast<DWORD>(request.FilterIndex);
+        ofn.lpstrFile = file.data();
+        ofn.nMaxFile = static_cast<DWORD>(file.size());
+        ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
+        ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+        ofn.Flags = FlagsOf(request.Options);   // no default extension: none is added
+
+        TFileDialogResult result;
+        const BOOL confirmed = request.Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+        if (!confirmed) return result;
+        result.Confirmed = true;
+        result.FileName = FromWide(file.c_str());
+        result.FilterIndex = ofn.nFilterIndex ? static_cast<int>(ofn.nFilterIndex) : 1;
+        return result;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<TFileDialogImpl> CreateFileDialogImpl() { return std::make_unique<Win32FileDialog>(); }

@@ -1,0 +1,147 @@
+// Win32 backend: labels (STATIC), edit fields (EDIT), push buttons (BUTTON),
+// each a child window of its form, placed and lettered at the screen's dpi.
+#include "vcl/Backend.h"
+#include "vcl/win32/Text.h"
+
+namespace {
+
+// Ids from 100 on: the dialog manager sends 1 (IDOK) for Enter and 2
+// (IDCANCEL) for Escape, which must click nothing.
+int NextControlId() {
+    static int id = 100;
+    return id++;
+}
+
+template <class Base>
+class Win32Control : public Base, public TWin32Child {
+public:
+    Win32Control(TFormImpl& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle)
+        : parent_(static_cast<HWND>(parent.Handle())) {
+        hwnd_ = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())),
+                                GetModuleHandleW(nullptr), nullptr);
+        AttachChild(hwnd_, this);
+        RegisterChild(parent_, this);
+    }
+    ~Win32Control() override {
+        UnregisterChild(parent_, this);
+        AttachChild(hwnd_, nullptr);
+        DestroyWindow(hwnd_);
+        if (hfont_) DeleteObject(hfont_);
+    }
+
+    void SetBounds(const TRect& b) override {
+        bounds_ = b;
+        const UINT dpi = DpiOf(hwnd_);
+        MoveWindow(hwnd_, Scale(b.Left, dpi), Scale(b.Top, dpi), Scale(b.Width, dpi), Scale(b.Height, dpi), TRUE);
+    }
+
+    void SetFont(const TFont& font) override {
+        font_ = font;
+        HFONT old = hfont_;
+        hfont_ = CreateFontFor(font, DpiOf(hwnd_));
+        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(hfont_), TRUE);
+        if (old) DeleteObject(old);
+        color_ = ToColorRef(font.Color);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+
+    void SetVisible(bool visible) override { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
+    void* Handle() const override { return hwnd_; }
+
+    void Rescale(UINT) override {
+        SetBounds(bounds_);
+        SetFont(font_);
+    }
+
+protected:
+    void SetStyleBits(DWORD mask, DWORD bits) {
+        const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+        SetWindowLongPtrW(hwnd_, GWL_STYLE, (style & ~static_cast<LONG_PTR>(mask)) | bits);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+
+    HWND parent_;
+    HWND hwnd_ = nullptr;
+    HFONT hfont_ = nullptr;
+    TFont font_;
+    TRect bounds_;
+    COLORREF color_ = 0;
+};
+
+class Win32Label : public Win32Control<TLabelImpl> {
+public:
+    explicit Win32Label(TFormImpl& parent) : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {}
+
+    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, ToWide(caption).c_str()); }
+    void SetWordWrap(bool wordWrap) override { SetStyleBits(SS_TYPEMASK, wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP); }
+
+    TSize TextExtent() const override {
+        const std::wstring text = ToWide(WindowText(hwnd_));
+        HDC dc = GetDC(hwnd_);
+        HGDIOBJ old = SelectObject(dc, hfont_ ? hfont_ : GetStockObject(DEFAULT_GUI_FONT));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(hwnd_, dc);
+        const UINT dpi = DpiOf(hwnd_);
+        return {Unscale(size.cx, dpi), Unscale(tm.tmHeight, dpi)};
+    }
+
+    // The label's own text colour on the form's background.
+    HBRUSH CtlColor(HDC dc, HBRUSH formBrush, COLORREF formColor) override {
+        SetTextColor(dc, color_);
+        SetBkColor(dc, formColor);
+        return formBrush;
+    }
+};
+
+class Win32Edit : public Win32Control<TEditImpl> {
+public:
+    explicit Win32Edit(TFormImpl& parent)
+        : Win32Control(parent, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE) {}
+
+    void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
+    AnsiString Text() const override { return WindowText(hwnd_); }
+    void SetText(const AnsiString& text) override { SetWindowTextW(hwnd_, ToWide(text).c_str()); }
+
+    HBRUSH CtlColor(HDC dc, HBRUSH, COLORREF) override {
+        SetTextColor(dc, color_);
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return GetSysColorBrush(COLOR_WINDOW);
+    }
+};
+
+class Win32Button : public Win32Control<TButtonImpl> {
+public:
+    Win32Button(TFormImpl& parent, std::function<void()> onClick)
+        : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0), onClick_(std::move(onClick)) {}
+
+    void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
+    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, ToWide(caption).c_str()); }
+
+    void Command(WORD notification) override {
+        if (notification == BN_CLICKED && onClick_) onClick_();
+    }
+
+    // The corners around the button take the form's colour.
+    HBRUSH CtlColor(HDC dc, HBRUSH formBrush, COLORREF formColor) override {
+        SetBkColor(dc, formColor);
+        return formBrush;
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+}  // namespace
+
+std::unique_ptr<TLabelImpl> CreateLabelImpl(TFormImpl& parent) { return std::make_unique<Win32Label>(parent); }
+
+std::unique_ptr<TEditImpl> CreateEditImpl(TFormImpl& parent) { return std::make_unique<Win32Edit>(parent); }
+
+std::unique_ptr<TButtonImpl> CreateButtonImpl(TFormImpl& parent, std::function<void()> onClick) {
+    return std::make_unique<Win32Button>(parent, std::move(onClick));
+}
