@@ -221,14 +221,15 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
         }
         gSys.close(d.fd);
         d.fd = -1;
-        // Replace the file a link points to, not the link.
+        // Replace the file a link points to, not the link: without the
+        // resolved name the rename would put a plain file in the link's place.
         char* resolved = gSys.realpath(path.c_str(), nullptr);
-        if (resolved) {
-            d.target = resolved;
-            std::free(resolved);
-            dir = ParentOf(d.target);
-            base = BaseOf(d.target);
-        }
+        if (!resolved)
+            Fail(errno, TDirection::Writing, path);
+        d.target = resolved;
+        std::free(resolved);
+        dir = ParentOf(d.target);
+        base = BaseOf(d.target);
         mode = st.st_mode & 07777;
     }
 
