@@ -1,0 +1,377 @@
+// Every system call of a whole run, failed in turn with each errno of a full
+// disk, a refused access, a broken disk and a process out of descriptors:
+// the message is the table's, the input and any former output keep their
+// bytes, no temporary file stays behind, and the next run succeeds.
+#include "SysCallRecorder.h"
+
+#include "core/UConversion.h"
+#include "rtl/SysUtils.h"
+#include "TestSupport.h"
+#include "faults/FaultSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using faults::TCall;
+using faults::TSysCallRecorder;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// Big enough for several input blocks and many flushes of the write buffer,
+// so that a first, a middle and a last read and write all exist.
+struct TSample {
+    std::string input;
+    std::string output;
+};
+
+const TSample& Sample() {
+    static const TSample sample = [] {
+        static const char* const codes[][2] = {
+            {"\"CP\"", "\"Cours pr\xE9paratoire\""}, {"\"MS\"", "\"Moyenne section\""}, {"\"??\"", ""}};
+        TSample s;
+        s.input = "Identifiant;Civilite;Nom\r\n";
+        for (int i = 0; i < 28000; ++i) {
+            const std::string r = "r" + std::to_string(i);
+            const auto& code = codes[i % 3];
+            for (int f = 0; f < 16; ++f)
+                s.input += (f ? ";" : "") + (f == 14 ? std::string(code[0]) : r + "f" + std::to_string(f));
+            s.input += "\r\n";
+            s.output += r + "f0," + r + "f2," + code[1] + "," + r + "f13," + r + "f15\r\n";
+        }
+        return s;
+    }();
+    return sample;
+}
+
+enum class TSetup { NewOutput, FormerOutput, OutputIsInput, OutputThroughLink, HardLinkedOutput };
+
+const char* NameOf(TSetup s) {
+    switch (s) {
+    case TSetup::NewOutput: return "NewOutput";
+    case TSetup::FormerOutput: return "FormerOutput";
+    case TSetup::OutputIsInput: return "OutputIsInput";
+    case TSetup::OutputThroughLink: return "OutputThroughLink";
+    case TSetup::HardLinkedOutput: return "HardLinkedOutput";
+    }
+    return "?";
+}
+
+const std::string kFormer = "former output, kept byte for byte\r\n";
+
+// The files of one run, and what each must hold.
+struct TLayout {
+    TempDir dir;
+    AnsiString inputName, outputName;
+    fs::path inputPath, outputFile;          // outputFile: the file whose bytes change
+    std::optional<std::string> former;       // outputFile's bytes before the run
+    std::map<fs::path, std::set<std::string>> entries;  // each folder's expected names
+    bool direct = false;                     // written in place, no temporary file
+
+    explicit TLayout(TSetup setup) {
+        const fs::path d = dir.Path();
+        inputPath = d / "in.csv";
+        inputName = inputPath.string();
+        outputFile = d / "out.csv";
+        outputName = outputFile.string();
+        switch (setup) {
+        case TSetup::NewOutput:
+            WriteBytes(inputPath, Sample().input);
+            entries[d] = {"in.csv"};
+            break;
+        case TSetup::FormerOutput:
+            WriteBytes(inputPath, Sample().input);
+            WriteBytes(outputFile, kFormer);
+            former = kFormer;
+            entries[d] = {"in.csv", "out.csv"};
+            break;
+        case TSetup::OutputIsInput:
+            WriteBytes(inputPath, Sample().input);
+            outputFile = inputPath;
+            outputName = inputName;
+            former = Sample().input;
+            entries[d] = {"in.csv"};
+            break;
+        case TSetup::OutputThroughLink:
+            WriteBytes(inputPath, Sample().input);
+            fs::create_directory(d / "real");
+            outputFile = d / "real" / "target.csv";
+            WriteBytes(outputFile, kFormer);
+            fs::create_symlink("real/target.csv", d / "link.csv");
+            outputName = (d / "link.csv").string();
+            former = kFormer;
+            entries[d] = {"in.csv", "link.csv", "real"};
+            entries[d / "real"] = {"target.csv"};
+            break;
+        case TSetup::HardLinkedOutput:
+            WriteBytes(inputPath, Sample().input);
+            WriteBytes(outputFile, kFormer);
+            fs::create_hard_link(outputFile, d / "other-name.csv");
+            former = kFormer;
+            direct = true;
+            entries[d] = {"in.csv", "out.csv", "other-name.csv"};
+            break;
+        }
+        if (!former)
+            entries[d].insert("out.csv");  // present after a successful run only
+    }
+
+    // Every folder holds exactly its expected names: no temporary file.
+    void ExpectNoStrayFile(bool outputCreated) const {
+        for (const auto& [folder, names] : entries) {
+            std::set<std::string> expected = names;
+            if (!former && !outputCreated)
+                expected.erase("out.csv");
+            std::set<std::string> present;
+            for (const auto& e : fs::directory_iterator(folder))
+                present.insert(e.path().filename().string());
+            EXPECT_EQ(present, expected) << "in " << folder;
+        }
+    }
+};
+
+std::optional<std::string> Convertir(const TLayout& l) {
+    try {
+        ConvertirFichier(l.inputName, l.outputName);
+    } catch (const Exception& e) {
+        return e.Message;
+    } catch (const std::exception& e) {
+        return std::string("unexpected exception: ") + e.what();
+    }
+    return std::nullopt;
+}
+
+// Whose call it is, from the record of a clean run.
+enum class TRole { Input, Output, Temporary, Folder };
+
+struct TCleanRun {
+    std::vector<TCall> calls;
+    int inputClosedAt = -1;  // input side: calls up to this one
+    int renameAt = -1;       // output in place: calls after this one
+};
+
+TRole RoleOf(const TCleanRun& clean, int index) {
+    const TCall& c = clean.calls[static_cast<std::size_t>(index)];
+    if (index <= clean.inputClosedAt)
+        return TRole::Input;
+    if (c.path.find(".rivo2quildo-") != std::string::npos)
+        return TRole::Temporary;
+    if (clean.renameAt >= 0 && index > clean.renameAt)
+        return TRole::Folder;
+    return TRole::Output;
+}
+
+std::string ExpectedMessage(TRole role, const TCall& c, int err, const TLayout& l) {
+    const bool reading = role == TRole::Input;
+    if (reading && (c.kind == "open" || c.kind == "fstat" || c.kind == "fcntl"))
+        return "Impossible d'ouvrir le fichier " + l.inputName;
+    switch (err) {
+    case ENOSPC: return "Disque plein";
+    case EACCES: return "Acc\xE8s au fichier refus\xE9";
+    case EMFILE: return "Trop de fichiers ouverts";
+    default: return reading ? "Erreur E/S 30" : "Erreur E/S 29";
+    }
+}
+
+// A call that moves or fixes data: its failure may never pass unnoticed.
+bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
+    if (role == TRole::Folder)
+        return false;  // the new content is in place already
+    if (role == TRole::Input)
+        return c.kind == "open" || c.kind == "read";
+    if (role == TRole::Temporary) {
+        if (c.kind == "open" && err == EACCES && l.former)
+            return false;  // a folder refusing new files: the file is written in place
+        return c.kind == "open" || c.kind == "write" || c.kind == "fsync" || c.kind == "close" ||
+               c.kind == "rename" || c.kind == "fchmod";
+    }
+    if (c.kind == "close")
+        return l.direct;  // otherwise the close of the check that the output is writable
+    return c.kind == "open" || c.kind == "write" || c.kind == "fsync" || c.kind == "ftruncate" ||
+           c.kind == "realpath" || (c.kind == "stat" && err != ENOENT);
+}
+
+std::string Describe(const TCleanRun& clean, int index) {
+    const TCall& c = clean.calls[static_cast<std::size_t>(index)];
+    int nth = 0;
+    for (int i = 0; i <= index; ++i)
+        nth += clean.calls[static_cast<std::size_t>(i)].kind == c.kind;
+    std::ostringstream s;
+    s << "call " << index << ": " << c.kind << " #" << nth << " on " << c.path;
+    return s.str();
+}
+
+int gFaultPoints = 0;
+
+struct TCase {
+    TSetup setup;
+    int err;
+};
+
+class FaultMatrix : public testing::TestWithParam<TCase> {};
+
+TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
+    const TCase param = GetParam();
+    const TSample& sample = Sample();
+
+    TCleanRun clean;
+    {
+        TLayout l(param.setup);
+        TSysCallRecorder recorder;
+        recorder.FailCall(-1, 0);
+        ASSERT_EQ(Convertir(l), std::nullopt);
+        clean.calls = recorder.Calls();
+        for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
+            const TCall& c = clean.calls[static_cast<std::size_t>(i)];
+            if (clean.inputClosedAt < 0 && c.kind == "close" && c.path == l.inputPath.string())
+                clean.inputClosedAt = i;
+            if (c.kind == "rename")
+                clean.renameAt = i;
+        }
+        ASSERT_GE(clean.inputClosedAt, 0);
+        ASSERT_EQ(clean.renameAt >= 0, !l.direct);
+    }
+    int firstTruncate = -1;
+    for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i)
+        if (firstTruncate < 0 && clean.calls[static_cast<std::size_t>(i)].kind == "ftruncate")
+            firstTruncate = i;
+
+    for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
+        const TCall& call = clean.calls[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(Describe(clean, i));
+        const TRole role = RoleOf(clean, i);
+        TLayout l(param.setup);
+        std::optional<std::string> message;
+        {
+            TSysCallRecorder recorder;
+            recorder.FailCall(i, param.err);
+            message = Convertir(l);
+            ASSERT_TRUE(recorder.Failed());
+        }
+        ++gFaultPoints;
+
+        if (message) {
+            EXPECT_EQ(*message, ExpectedMessage(role, call, param.err, l));
+            if (param.setup != TSetup::OutputIsInput) {
+                EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
+            }
+            // In place, the writing itself cannot keep the former bytes.
+            const bool formerKept = !l.direct || firstTruncate < 0 || i < firstTruncate;
+            if (l.former && formerKept) {
+                EXPECT_EQ(ReadBytes(l.outputFile), *l.former);
+            }
+            if (!l.former) {
+                EXPECT_FALSE(fs::exists(l.outputFile));
+            }
+            l.ExpectNoStrayFile(false);
+        } else {
+            EXPECT_FALSE(MustFail(role, call, param.err, l)) << "the fault went unnoticed";
+            EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
+            if (param.setup != TSetup::OutputIsInput) {
+                EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
+            }
+            if (param.setup == TSetup::OutputThroughLink) {
+                EXPECT_TRUE(fs::is_symlink(l.outputName));
+            }
+            l.ExpectNoStrayFile(true);
+            if (param.setup == TSetup::OutputIsInput)
+                continue;  // the input is converted already
+        }
+
+        // The fault has cleared: the same run now succeeds.
+        ASSERT_EQ(Convertir(l), std::nullopt);
+        EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
+        if (param.setup == TSetup::OutputThroughLink) {
+            EXPECT_TRUE(fs::is_symlink(l.outputName));
+        }
+        if (param.setup == TSetup::HardLinkedOutput) {
+            EXPECT_EQ(ReadBytes(l.dir.Path() / "other-name.csv"), sample.output);
+        }
+        l.ExpectNoStrayFile(true);
+        if (HasFailure())
+            return;  // one broken point tells enough
+    }
+}
+
+std::vector<TCase> AllCases() {
+    std::vector<TCase> cases;
+    for (TSetup s : {TSetup::NewOutput, TSetup::FormerOutput, TSetup::OutputIsInput,
+                     TSetup::OutputThroughLink, TSetup::HardLinkedOutput})
+        for (int err : {ENOSPC, EACCES, EIO, EMFILE})
+            cases.push_back({s, err});
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<TCase>& info) {
+    const char* err = info.param.err == ENOSPC ? "ENOSPC"
+                      : info.param.err == EACCES ? "EACCES"
+                      : info.param.err == EIO    ? "EIO"
+                                                 : "EMFILE";
+    return std::string(NameOf(info.param.setup)) + "_" + err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix, testing::ValuesIn(AllCases()), CaseName);
+
+// Short reads and writes are no faults: the content must come out whole.
+TEST(ShortTransfers, ReadsAndWritesOfAFewBytesGiveTheWholeContent) {
+    for (TSetup s : {TSetup::NewOutput, TSetup::OutputIsInput, TSetup::HardLinkedOutput}) {
+        SCOPED_TRACE(NameOf(s));
+        TLayout l(s);
+        TSysCallRecorder recorder;
+        recorder.LimitTransfers(4093);
+        ASSERT_EQ(Convertir(l), std::nullopt);
+        EXPECT_EQ(ReadBytes(l.outputFile), Sample().output);
+        l.ExpectNoStrayFile(true);
+    }
+}
+
+// When even the clean-up fails, the user still reads the first failure, and
+// what stays behind is recognisably ours.
+TEST(CleanupFaults, TheFirstFailureIsReportedAndTheLeftoverIsRecognisable) {
+    TLayout l(TSetup::FormerOutput);
+    std::optional<std::string> message;
+    {
+        TSysCallRecorder recorder;
+        recorder.FailCall(-1, 0);
+        ASSERT_EQ(Convertir(l), std::nullopt);
+        int firstWrite = -1;
+        for (int i = 0; i < static_cast<int>(recorder.Calls().size()); ++i)
+            if (firstWrite < 0 && recorder.Calls()[static_cast<std::size_t>(i)].kind == "write")
+                firstWrite = i;
+        ASSERT_GE(firstWrite, 0);
+        WriteBytes(l.outputFile, kFormer);
+        recorder.FailCall(firstWrite, ENOSPC);
+        recorder.FailEvery("unlink", EACCES);
+        message = Convertir(l);
+    }
+    EXPECT_EQ(message, std::optional<std::string>("Disque plein"));
+    EXPECT_EQ(ReadBytes(l.outputFile), kFormer);
+    std::vector<std::string> leftovers;
+    for (const auto& e : fs::directory_iterator(l.dir.Path())) {
+        const std::string name = e.path().filename().string();
+        if (name != "in.csv" && name != "out.csv")
+            leftovers.push_back(name);
+    }
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_TRUE(test::IsTemporaryName(leftovers[0], "out.csv")) << leftovers[0];
+}
+
+class FaultCount : public testing::Environment {
+    void TearDown() override {
+        if (gFaultPoints)
+            std::cout << "fault points tried: " << gFaultPoints << "\n";
+    }
+};
+const auto* const kCount = testing::AddGlobalTestEnvironment(new FaultCount);
+
+}  // namespace

@@ -1,0 +1,141 @@
+// A child converting a large file is killed with SIGKILL at random moments:
+// the output is then absent, its former bytes or the whole new content,
+// never a mix, and whatever else stays behind is a recognisable temporary.
+#include "core/UConversion.h"
+#include "rtl/SysUtils.h"
+#include "TestSupport.h"
+#include "faults/FaultSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+using Clock = std::chrono::steady_clock;
+
+struct TSample {
+    std::string input, output;
+};
+
+const TSample& Sample() {
+    static const TSample sample = [] {
+        TSample s;
+        s.input = "Identifiant;Civilite;Nom\r\n";
+        for (int i = 0; i < 150000; ++i) {
+            const std::string r = "eleve" + std::to_string(i);
+            for (int f = 0; f < 16; ++f)
+                s.input += (f ? ";" : "") + (f == 14 ? std::string("\"GS\"") : r + "f" + std::to_string(f));
+            s.input += "\r\n";
+            s.output += r + "f0," + r + "f2,\"Grande section\"," + r + "f13," + r + "f15\r\n";
+        }
+        return s;
+    }();
+    return sample;
+}
+
+// Starts the conversion in a child; its exit status says how it ended.
+pid_t StartConversion(const AnsiString& in, const AnsiString& out) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 0;
+        try {
+            ConvertirFichier(in, out);
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    return pid;
+}
+
+enum class TSetup { NewOutput, FormerOutput, OutputIsInput };
+
+TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
+    const TSample& sample = Sample();
+    const std::string former = "former output\r\n";
+
+    // How long a whole run takes here (the quickest of three), to spread the
+    // kills over it.
+    Clock::duration whole = Clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        TempDir dir;
+        WriteBytes(dir.Path() / "in.csv", sample.input);
+        const auto start = Clock::now();
+        const pid_t pid = StartConversion(dir.Name("in.csv"), dir.Name("out.csv"));
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        whole = std::min(whole, Clock::now() - start);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(ReadBytes(dir.Path() / "out.csv"), sample.output);
+    }
+
+    std::mt19937 rng(20261218);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    std::uniform_int_distribution<long long> moment(0, span);
+    int absent = 0, formerKept = 0, complete = 0, finished = 0, leftovers = 0;
+    constexpr int kKills = 50;
+    for (int k = 0; k < kKills; ++k) {
+        const TSetup setup = static_cast<TSetup>(k % 3);
+        SCOPED_TRACE("kill " + std::to_string(k));
+        TempDir dir;
+        const fs::path in = dir.Path() / "in.csv";
+        WriteBytes(in, sample.input);
+        fs::path out = dir.Path() / "out.csv";
+        if (setup == TSetup::FormerOutput)
+            WriteBytes(out, former);
+        if (setup == TSetup::OutputIsInput)
+            out = in;
+
+        const pid_t pid = StartConversion(in.string(), out.string());
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            ++finished;
+        }
+
+        if (!fs::exists(out)) {
+            EXPECT_EQ(setup, TSetup::NewOutput) << "the former output is gone";
+            ++absent;
+        } else {
+            const std::string bytes = ReadBytes(out);
+            const std::string& before = setup == TSetup::OutputIsInput ? sample.input : former;
+            if (bytes == sample.output) {
+                ++complete;
+            } else {
+                EXPECT_NE(setup, TSetup::NewOutput) << "a new output that is not whole";
+                EXPECT_TRUE(bytes == before) << "a mix of " << bytes.size() << " bytes";
+                ++formerKept;
+            }
+        }
+        if (setup != TSetup::OutputIsInput) {
+            EXPECT_EQ(ReadBytes(in), sample.input);
+        }
+        for (const auto& e : fs::directory_iterator(dir.Path())) {
+            const std::string name = e.path().filename().string();
+            if (name == "in.csv" || name == "out.csv")
+                continue;
+            EXPECT_TRUE(test::IsTemporaryName(name, out.filename().string())) << name;
+            ++leftovers;
+        }
+    }
+    std::cout << kKills << " kills over " << span / 1000 << " ms: " << absent << " output absent, "
+              << formerKept << " former bytes, " << complete << " complete (" << finished
+              << " runs had finished), " << leftovers << " temporaries left\n";
+}
+
+}  // namespace
