@@ -78,8 +78,11 @@ public:
     // listing is complete; sorted.
     virtual std::vector<AnsiString> ListedFiles() = 0;
     virtual void TypeFileName(const AnsiString& name) = 0;
-    // The dialog's Open / Save button; may open a further modal window.
-    virtual void Confirm() = 0;
+    // The dialog's Open / Save button. False when the dialog refuses the
+    // name and stays open (Qt disables its button; a notice Windows shows
+    // for it is dismissed by the driver). True otherwise, after any further
+    // modal window it opened (the overwrite question) has been answered.
+    virtual bool Confirm() = 0;
     virtual void Cancel() = 0;
 };
 

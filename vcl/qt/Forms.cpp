@@ -65,7 +65,6 @@ public:
 
     void Show() override {
         widget_->show();
-        widget_->raise();
         widget_->activateWindow();
         if (first_ && !widget_->focusWidget()) first_->setFocus(Qt::OtherFocusReason);
     }

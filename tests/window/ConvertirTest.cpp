@@ -1,0 +1,180 @@
+// Convertir and Quitter: the notices, a real conversion that ends the
+// program, failures shown in the error box with the window left open, and
+// the ends of the message loop.
+#include "WindowFixture.h"
+
+#include "rtl/SysUtils.h"
+
+#include <stdexcept>
+
+using namespace WindowDriver;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Heading = "Nom;Champ1;Pr\xE9nom;c3;c4;c5;c6;c7;c8;c9;c10;c11;c12;Naissance;Niveau;Classe\r\n";
+
+// Runs the message loop with first posted into it; false when the loop had
+// to be stopped by the watchdog.
+bool RunLoopUntilItEnds(std::function<void()> first) {
+    auto alive = std::make_shared<bool>(true);
+    auto stoppedByWatchdog = std::make_shared<bool>(false);
+    PostAfter(0, std::move(first));
+    PostAfter(20000, [alive, stoppedByWatchdog] {
+        if (!*alive) return;
+        *stoppedByWatchdog = true;
+        Application->Terminate();
+    });
+    Application->Run();
+    *alive = false;
+    return !*stoppedByWatchdog;
+}
+
+}  // namespace
+
+struct NoticeCase {
+    const char* input;
+    const char* output;
+    const char* notice;
+};
+
+TEST_F(WindowTest, ConvertirWithAMissingNameShowsTheNoticeOnly) {
+    const NoticeCase cases[] = {
+        {"", "", "Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO "},
+        {"in.csv", "", "Indiquer un nom de fichier QUILDO "},
+        {"", "out", "Indiquer un nom de fichier RV "},
+    };
+    test::WriteBytes(dir_.Path() / "in.csv", Heading + test::Record("\"CP\"") + "\r\n");
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " / " + c.output);
+        Form1->Edit1->SetText(c.input);
+        Form1->Edit2->SetText(c.output);
+        EXPECT_EQ(ClickWithModals(*Form1->Button3, {}), 0);
+        EXPECT_EQ(ReadControl(*Form1->Label3).Text, c.notice);
+        EXPECT_EQ(Form1->Edit1->Text(), c.input);
+        EXPECT_EQ(Form1->Edit2->Text(), c.output);
+        EXPECT_FALSE(Application->Terminated());
+        EXPECT_FALSE(fs::exists(dir_.Path() / "out"));
+    }
+}
+
+TEST_F(WindowTest, ConvertirWithBothNamesConvertsAndEndsTheProgram) {
+    test::WriteBytes(dir_.Path() / "extraction.csv",
+                     Heading + test::Record("\"CP\"") + "\r\n" + test::Record("\"CE1\"", 17, "x") + "\r\n");
+    Form1->Label3->SetCaption("Indiquer un nom de fichier RV ");
+    Form1->Edit1->SetText(Name("extraction.csv"));
+    Form1->Edit2->SetText(Name("exportrv"));
+
+    EXPECT_EQ(ClickWithModals(*Form1->Button3, {}), 0) << "no message on success";
+
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(ReadControl(*Form1->Label3).Text, "");
+    EXPECT_EQ(test::ReadBytes(dir_.Path() / "exportrv"),
+              "f0,f2,\"Cours pr\xE9paratoire\",f13,f15\r\n"
+              "xf0,xf2,\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9" "e\",xf13,xf15\r\n");
+}
+
+struct FailureCase {
+    const char* label;
+    std::string input;      // file content, or nothing for a missing file
+    bool inputExists;
+    const char* inputName;
+    std::string boxText;    // with its full stop, or without
+};
+
+TEST_F(WindowTest, FailingConversionShowsTheErrorBoxAndKeepsTheWindow) {
+    const FailureCase cases[] = {
+        {"missing input", "", false, "absent.csv", "Impossible d'ouvrir le fichier absent.csv."},
+        {"too few fields", Heading + test::Record("\"CP\"") + "\r\n" + test::Record("\"CP\"", 15) + "\r\n", true,
+         "court.csv", "Indice de liste hors limites (15)"},
+        // A name of spaces is a name: it reaches the conversion as it is.
+        {"name of spaces", "", false, "  ", "Impossible d'ouvrir le fichier   "},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.inputExists) test::WriteBytes(dir_.Path() / c.inputName, c.input);
+        Form1->Label3->SetCaption("Indiquer un nom de fichier QUILDO ");
+        Form1->Edit1->SetText(c.inputName);
+        Form1->Edit2->SetText("sortie");
+
+        TMessageBoxView box;
+        int steps = ClickWithModals(*Form1->Button3, {[&](TModal& m) {
+                                        box = m.MessageBox();
+                                        m.Press(TButtonRole::Ok);
+                                    }});
+
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(box.Title, Application->Title());
+        EXPECT_EQ(box.Title, "Window_tests");
+        EXPECT_EQ(box.Text, c.boxText);
+        EXPECT_EQ(box.Icon, TIcon::Stop);
+        EXPECT_EQ(box.Buttons, std::vector<TButtonRole>{TButtonRole::Ok});
+        EXPECT_FALSE(Application->Terminated());
+        EXPECT_TRUE(ReadForm(*Form1).Visible);
+        EXPECT_EQ(ReadControl(*Form1->Label3).Text, "");
+        EXPECT_EQ(Form1->Edit1->Text(), c.inputName);
+        EXPECT_EQ(Form1->Edit2->Text(), "sortie");
+    }
+}
+
+// Any exception a handler lets out reaches the box; std::exception gives its what().
+TEST_F(WindowTest, ErrorsOfAnyHandlerReachTheErrorBox) {
+    struct {
+        std::function<void()> raise;
+        const char* text;
+    } cases[] = {
+        {[] { throw Exception("Disque plein"); }, "Disque plein."},
+        {[] { throw EStringListError(3); }, "Indice de liste hors limites (3)"},
+        {[] { throw std::runtime_error("plain"); }, "plain."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* button = new TButton(Form1);
+        button->SetBounds(0, 0, 10, 10);
+        button->OnClick = [&](TObject*) { c.raise(); };
+        TMessageBoxView box;
+        ClickWithModals(*button, {[&](TModal& m) {
+                            box = m.MessageBox();
+                            m.Press(TButtonRole::Ok);
+                        }});
+        EXPECT_EQ(box.Text, c.text);
+        EXPECT_EQ(box.Icon, TIcon::Stop);
+        delete button;
+    }
+}
+
+TEST_F(WindowTest, MessageLoopGoesOnAfterTheErrorBox) {
+    Form1->Edit1->SetText("absent.csv");
+    Form1->Edit2->SetText("sortie");
+    TModalReport report = RunWithModals(
+        [&] { EXPECT_TRUE(RunLoopUntilItEnds([] { Click(*Form1->Button3); })); },
+        {[](TModal& m) {
+            m.Press(TButtonRole::Ok);
+            // Still handling clicks after the box: Quitter ends the loop.
+            PostAfter(50, [] { Click(*Form1->Button4); });
+        }});
+    EXPECT_EQ(report.StepsRun, 1);
+    EXPECT_TRUE(report.Unexpected.empty());
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(WindowTest, QuitterAndClosingEndTheProgramWithoutConverting) {
+    struct {
+        const char* label;
+        std::function<void()> end;
+    } cases[] = {
+        {"Quitter", [] { Click(*Form1->Button4); }},
+        {"close button", [] { CloseWindow(*Form1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        test::WriteBytes(dir_.Path() / "extraction.csv", Heading + test::Record("\"CP\"") + "\r\n");
+        Form1->Edit1->SetText(Name("extraction.csv"));
+        Form1->Edit2->SetText(Name("exportrv"));
+        EXPECT_TRUE(RunLoopUntilItEnds(c.end));
+        EXPECT_TRUE(Application->Terminated());
+        EXPECT_FALSE(fs::exists(dir_.Path() / "exportrv"));
+    }
+}

@@ -1,0 +1,154 @@
+// The two ". . ." buttons driving the real file dialogs: what they show and
+// list, confirming, cancelling, refusing a missing file, the overwrite
+// question, and a second opening starting from the first choice.
+#include "WindowFixture.h"
+
+using namespace WindowDriver;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Touch(const fs::path& p) { test::WriteBytes(p, "x\r\n"); }
+
+}  // namespace
+
+TEST_F(WindowTest, OpenDialogShowsCsvFilesAndPutsTheFullNameInEdit1) {
+    for (const char* f : {"a.csv", "b.csv", "notes.txt", "exportrv", "csv"}) Touch(dir_.Path() / f);
+    fs::create_directory(dir_.Path() / "dossier");
+
+    TFileDialogView view;
+    std::vector<AnsiString> listed;
+    int steps = ClickWithModals(*Form1->Button1, {[&](TModal& m) {
+                                    view = m.FileDialog();
+                                    listed = m.ListedFiles();
+                                    m.TypeFileName("b.csv");
+                                    EXPECT_TRUE(m.Confirm());
+                                }});
+
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(view.Save);
+    EXPECT_EQ(view.FilterNames, std::vector<AnsiString>{"Extraction RIVO (*.csv)"});
+    EXPECT_EQ(view.FilterShown, 0);
+    EXPECT_EQ(view.Folder, FullFileName(Folder(), "."));
+    EXPECT_EQ(view.NameText, "");
+    EXPECT_EQ(listed, (std::vector<AnsiString>{"a.csv", "b.csv"}));
+    EXPECT_EQ(Form1->Edit1->Text(), FullFileName(Folder(), "b.csv"));
+    EXPECT_EQ(Form1->OpenDialog1->FilterIndex, 1);
+}
+
+TEST_F(WindowTest, OpenDialogRefusesAMissingFile) {
+    Form1->Edit1->SetText("avant");
+    bool confirmed = true;
+    int steps = ClickWithModals(*Form1->Button1, {[&](TModal& m) {
+                                    m.TypeFileName("absent.csv");
+                                    confirmed = m.Confirm();
+                                    m.Cancel();
+                                }});
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(Form1->Edit1->Text(), "avant");
+}
+
+TEST_F(WindowTest, CancellingEitherDialogChangesNothing) {
+    Touch(dir_.Path() / "a.csv");
+    Form1->Edit1->SetText("avant");
+    for (TButton* button : {Form1->Button1, Form1->Button2}) {
+        SCOPED_TRACE(button->Name());
+        int steps = ClickWithModals(*button, {[](TModal& m) {
+                                        m.TypeFileName("a.csv");
+                                        m.Cancel();
+                                    }});
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(Form1->Edit1->Text(), "avant");
+        EXPECT_EQ(Form1->Edit2->Text(), "C:\\exportrv.csv");
+        EXPECT_EQ(ReadControl(*Form1->Label3).Text, "");
+    }
+    EXPECT_EQ(Form1->OpenDialog1->FileName, "");
+    EXPECT_EQ(Form1->SaveDialog1->FileName, "C:\\exportrv");
+}
+
+TEST_F(WindowTest, SaveDialogListsOnlyExportrvAndKeepsItsInitialChoice) {
+    for (const char* f : {"exportrv", "exportrv.csv", "a.csv", "autre"}) Touch(dir_.Path() / f);
+
+    TFileDialogView view;
+    std::vector<AnsiString> listed;
+    int steps = ClickWithModals(*Form1->Button2, {[&](TModal& m) {
+                                    view = m.FileDialog();
+                                    listed = m.ListedFiles();
+                                    EXPECT_TRUE(m.Confirm());
+                                }});
+
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(view.Save);
+    EXPECT_EQ(view.FilterNames, std::vector<AnsiString>{"Fichier QUILDO (exportrv)"});
+    EXPECT_EQ(view.NameText, "C:\\exportrv");
+    EXPECT_EQ(listed, std::vector<AnsiString>{"exportrv"});
+    EXPECT_EQ(Form1->Edit2->Text(), FullFileName(view.Folder, "C:\\exportrv"));
+}
+
+TEST_F(WindowTest, SaveDialogTakesANewNameAsTyped) {
+    ClickWithModals(*Form1->Button2, {[](TModal& m) {
+                        m.TypeFileName("nouveau");
+                        EXPECT_TRUE(m.Confirm());
+                    }});
+    EXPECT_EQ(Form1->Edit2->Text(), FullFileName(Folder(), "nouveau"));
+    EXPECT_FALSE(fs::exists(dir_.Path() / "nouveau"));
+}
+
+TEST_F(WindowTest, SaveDialogAsksBeforeChoosingAnExistingFile) {
+    Touch(dir_.Path() / "exportrv");
+
+    // No: back in the dialog, which is then cancelled.
+    TMessageBoxView question;
+    int steps = ClickWithModals(*Form1->Button2, {
+                                    [](TModal& m) {
+                                        m.TypeFileName("exportrv");
+                                        m.Confirm();
+                                    },
+                                    [&](TModal& m) {
+                                        question = m.MessageBox();
+                                        m.Press(TButtonRole::No);
+                                    },
+                                    [](TModal& m) {
+                                        EXPECT_TRUE(m.IsFileDialog());
+                                        m.Cancel();
+                                    },
+                                });
+    EXPECT_EQ(steps, 3);
+    EXPECT_NE(question.Text.find("exportrv"), AnsiString::npos) << question.Text;
+    EXPECT_EQ(question.Buttons, (std::vector<TButtonRole>{TButtonRole::Yes, TButtonRole::No}));
+    EXPECT_EQ(Form1->Edit2->Text(), "C:\\exportrv.csv");
+
+    // Yes: chosen.
+    steps = ClickWithModals(*Form1->Button2, {
+                                [](TModal& m) {
+                                    m.TypeFileName("exportrv");
+                                    m.Confirm();
+                                },
+                                [](TModal& m) { m.Press(TButtonRole::Yes); },
+                            });
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(Form1->Edit2->Text(), FullFileName(Folder(), "exportrv"));
+    EXPECT_EQ(test::ReadBytes(dir_.Path() / "exportrv"), "x\r\n") << "choosing writes nothing";
+}
+
+TEST_F(WindowTest, SecondOpeningStartsFromTheFirstChoiceWhoseFolderBecomesCurrent) {
+    fs::create_directory(dir_.Path() / "sous");
+    Touch(dir_.Path() / "sous" / "eleves.csv");
+    const AnsiString sous = Name("sous");
+
+    ClickWithModals(*Form1->Button1, {[&](TModal& m) {
+                        m.TypeFileName(FullFileName(sous, "eleves.csv"));
+                        EXPECT_TRUE(m.Confirm());
+                    }});
+    EXPECT_EQ(Form1->Edit1->Text(), FullFileName(sous, "eleves.csv"));
+    EXPECT_EQ(fs::current_path(), dir_.Path() / "sous");
+
+    TFileDialogView again;
+    ClickWithModals(*Form1->Button1, {[&](TModal& m) {
+                        again = m.FileDialog();
+                        m.Cancel();
+                    }});
+    EXPECT_EQ(again.Folder, FullFileName(sous, "."));
+    EXPECT_EQ(again.NameText, "eleves.csv");
+}

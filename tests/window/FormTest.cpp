@@ -1,0 +1,141 @@
+// The window as it starts: texts, places, sizes, fonts, colours, tab order;
+// the application title; texts crossing the toolkit's edge.
+#include "WindowFixture.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace WindowDriver;
+
+TEST_F(WindowTest, StartsWithItsNamesAndNoNotice) {
+    EXPECT_EQ(Form1->Edit1->Text(), "");
+    EXPECT_EQ(Form1->Edit2->Text(), "C:\\exportrv.csv");
+    EXPECT_EQ(ReadControl(*Form1->Edit2).Text, "C:\\exportrv.csv");
+    EXPECT_EQ(ReadControl(*Form1->Label3).Text, "");
+    EXPECT_EQ(Form1->SaveDialog1->FileName, "C:\\exportrv");
+    EXPECT_EQ(Form1->SaveDialog1->InitialDir, "C:");
+    EXPECT_EQ(Form1->OpenDialog1->FileName, "");
+    EXPECT_EQ(Form1->OpenDialog1->InitialDir, "");
+    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(WindowTest, WindowFrameTitleAndBackground) {
+    TFormView form = ReadForm(*Form1);
+    EXPECT_EQ(form.Caption, "Conversion RIVO vers QUILDO");
+    EXPECT_EQ(form.FrameLeft, 198);
+    EXPECT_EQ(form.FrameTop, 103);
+    if (SizesClientArea()) {
+        EXPECT_EQ(form.ClientWidth, 504);
+        EXPECT_EQ(form.ClientHeight, 198);
+    } else {
+        EXPECT_EQ(form.OuterWidth, 512);
+        EXPECT_EQ(form.OuterHeight, 225);
+    }
+    EXPECT_EQ(form.Background, form.ButtonFace);
+    EXPECT_TRUE(form.Sizeable);
+    EXPECT_FALSE(form.HasMenu);
+    EXPECT_TRUE(form.Visible);
+}
+
+struct ControlCase {
+    const char* name;
+    TRect bounds;       // for auto-sized labels only Left and Top count
+    bool autoSized;
+    const char* text;
+    int pixelHeight;
+    bool bold;
+};
+
+TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
+    const ControlCase cases[] = {
+        {"Label1", {32, 24, 0, 0}, true, "Fichier extrait de RIVO :", 13, true},
+        {"Label2", {32, 72, 0, 0}, true, "Fichier pour QUILDO :", 13, true},
+        {"Label3", {32, 104, 377, 17}, false, "", 13, true},
+        {"Edit1", {208, 24, 201, 21}, false, "", 11, false},
+        {"Button1", {424, 16, 49, 33}, false, ". . .", 13, true},
+        {"Edit2", {216, 72, 201, 21}, false, "C:\\exportrv.csv", 11, false},
+        {"Button2", {424, 64, 49, 33}, false, ". . .", 13, true},
+        {"Button3", {104, 136, 97, 41}, false, "Convertir", 11, false},
+        {"Button4", {240, 136, 97, 41}, false, "Quitter", 11, false},
+    };
+    std::vector<AnsiString> faces = PinnedFaces();
+    ASSERT_FALSE(faces.empty());
+    EXPECT_EQ(faces.front(), "MS Sans Serif");
+    std::set<AnsiString> familiesUsed;
+    for (const ControlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* control = dynamic_cast<TControl*>(Form1->FindComponent(c.name));
+        ASSERT_NE(control, nullptr);
+        TControlView view = ReadControl(*control);
+        EXPECT_EQ(view.Text, c.text);
+        EXPECT_EQ(view.Bounds.Left, c.bounds.Left);
+        EXPECT_EQ(view.Bounds.Top, c.bounds.Top);
+        if (c.autoSized) {
+            EXPECT_EQ(view.Bounds.Width, view.TextWidth);
+            EXPECT_GE(view.Bounds.Height, c.pixelHeight);
+            EXPECT_LE(view.Bounds.Height, c.pixelHeight + 6);
+        } else {
+            EXPECT_EQ(view.Bounds, c.bounds);
+        }
+        EXPECT_EQ(view.FontPixelHeight, c.pixelHeight);
+        EXPECT_EQ(view.Bold, c.bold);
+        EXPECT_NE(std::find(faces.begin(), faces.end(), view.FontFamily), faces.end()) << view.FontFamily;
+        familiesUsed.insert(view.FontFamily);
+        EXPECT_FALSE(view.IsDefaultButton);
+        EXPECT_EQ(view.Text.find('&'), AnsiString::npos);
+    }
+    EXPECT_EQ(familiesUsed.size(), 1u) << "one face for the whole window";
+}
+
+TEST_F(WindowTest, LabelsStayLeftOfTheirEditFields) {
+    TControlView label1 = ReadControl(*Form1->Label1);
+    TControlView label2 = ReadControl(*Form1->Label2);
+    EXPECT_LE(label1.Bounds.Left + label1.Bounds.Width, ReadControl(*Form1->Edit1).Bounds.Left);
+    EXPECT_LE(label2.Bounds.Left + label2.Bounds.Width, ReadControl(*Form1->Edit2).Bounds.Left);
+}
+
+TEST_F(WindowTest, NoticeLineIsRedBoldFixedAndDoesNotWrap) {
+    Form1->Label3->SetCaption("Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO ");
+    TControlView view = ReadControl(*Form1->Label3);
+    EXPECT_EQ(view.TextColor, clRed);
+    EXPECT_TRUE(view.Bold);
+    EXPECT_FALSE(view.WordWrap);
+    EXPECT_EQ(view.Bounds, (TRect{32, 104, 377, 17}));
+    EXPECT_NE(ReadControl(*Form1->Label1).TextColor, clRed);
+}
+
+TEST_F(WindowTest, TabWalksEditButtonEditButtonConvertirQuitter) {
+    std::vector<AnsiString> expected{"Edit1", "Button1", "Edit2", "Button2", "Button3", "Button4"};
+    EXPECT_EQ(TabChain(*Form1), expected);
+    EXPECT_TRUE(ReadControl(*Form1->Edit1).HasFocus);
+    for (TLabel* label : {Form1->Label1, Form1->Label2, Form1->Label3})
+        EXPECT_FALSE(ReadControl(*label).TakesFocus) << label->Name();
+}
+
+TEST_F(WindowTest, WindowsTextsAreWindows1252AtTheEdge) {
+    const AnsiString accents = "\xE9l\xE8ves \x80 \xC7a";   // élèves € Ça
+    Form1->Edit1->SetText(accents);
+    EXPECT_EQ(ReadControl(*Form1->Edit1).Text, accents);
+    EXPECT_EQ(Form1->Edit1->Text(), accents);
+
+    Form1->Edit2->SetText("");
+    TypeText(*Form1->Edit2, "\xE9t\xE9\x80");
+    EXPECT_EQ(Form1->Edit2->Text(), "\xE9t\xE9\x80");
+}
+
+TEST_F(WindowTest, ApplicationTitleIsTheExecutablesName) {
+    EXPECT_EQ(Application->Title(), "Window_tests");
+    struct {
+        const char* exe;
+        const char* title;
+    } cases[] = {
+        {"rivo2quildo", "Rivo2quildo"},
+        {"/usr/local/bin/rivo2quildo", "Rivo2quildo"},
+        {"C:\\Program Files\\Rivo\\RIVO2QUILDO.EXE", "Rivo2quildo"},
+        {"/opt/conv.v2.bin", "Conv"},
+        {"\xE9L\xC8VES.exe", "\xC9l\xE8ves"},
+        {"/x/.cache", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TitreApplication(c.exe), c.title) << c.exe;
+}

@@ -1,0 +1,53 @@
+// A fresh application with Form1 shown, in a temporary current folder, for
+// every window test.
+#pragma once
+
+#include "TestSupport.h"
+#include "WindowDriver.h"
+#include "ui/Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { WindowDriver::PrepareToolkit(); }
+
+    void SetUp() override {
+        formerFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        app_ = std::make_unique<TApplication>();
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        WindowDriver::ShowAndWait(*Form1);
+    }
+
+    void TearDown() override {
+        app_.reset();
+        Form1 = nullptr;
+        WindowDriver::ProcessEvents();
+        std::filesystem::current_path(formerFolder_);
+    }
+
+    // The folder's name as the window shows it (these folders are ASCII).
+    AnsiString Folder() const { return dir_.Path().string(); }
+    AnsiString Name(const std::string& leaf) const { return dir_.Name(leaf); }
+
+    // Clicks and answers each modal window it opens with the next step;
+    // fails the test on any modal window left without a step.
+    int ClickWithModals(TButton& button, std::vector<WindowDriver::TModalStep> steps) {
+        WindowDriver::TModalReport report =
+            WindowDriver::RunWithModals([&] { WindowDriver::Click(button); }, std::move(steps));
+        for (const std::string& u : report.Unexpected) ADD_FAILURE() << u;
+        return report.StepsRun;
+    }
+
+    test::TempDir dir_;
+
+private:
+    std::filesystem::path formerFolder_;
+    std::unique_ptr<TApplication> app_;
+};
