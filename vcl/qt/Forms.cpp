@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cerrno>
@@ -86,6 +89,11 @@ public:
         static char* argv[] = {program_invocation_name, nullptr};
         new QApplication(argc, argv);   // lives as long as the process
         QApplication::setQuitOnLastWindowClosed(false);   // the layer ends the loop
+        // Qt's own dialogs in the user's language, as the Windows ones are.
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
     }
 
     AnsiString ExeName() const override {
