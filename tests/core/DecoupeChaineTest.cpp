@@ -41,7 +41,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecoupeChaineTest, testing::Values(
     SplitCase{"abc", {"abc"}},
     SplitCase{"\"x;y\";z", {"\"x", "y\"", "z"}},
     SplitCase{" a ; b ,c", {" a ", " b ,c"}},
-    SplitCase{std::string("\xE9\0;\x80", 4), {std::string("\xE9\0", 2), "\x80"}}));
+    SplitCase{std::string("\xE9\0;\x80", 4), {std::string("\xE9\0", 2), "\x80"}},
+    // Longer than the 16-byte steps of the scan, separators on both sides of
+    // each step's edge.
+    SplitCase{std::string(15, 'a') + ";" + std::string(15, 'b') + ";;" + std::string(16, 'c') + ";",
+              {std::string(15, 'a'), std::string(15, 'b'), "", std::string(16, 'c')}},
+    SplitCase{std::string(17, ';'), std::vector<std::string>(17, "")},
+    SplitCase{std::string(40, 'x'), {std::string(40, 'x')}}));
 
 TEST(DecoupeChaine, ReusedListHoldsOnlyTheLastCallsFields) {
     TStringList list;
