@@ -62,6 +62,13 @@ public:
         result.Confirmed = true;
         result.FileName = FromWide(file.c_str());
         result.FilterIndex = ofn.nFilterIndex ? static_cast<int>(ofn.nFilterIndex) : 1;
+        // The dialog moves the current folder only while the user browses; a
+        // name typed whole must leave it in the chosen file's folder too.
+        if (!request.Options.Contains(ofNoChangeDir) && ofn.nFileOffset > 0) {
+            std::wstring folder(file.c_str(), ofn.nFileOffset);
+            if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+            SetCurrentDirectoryW(folder.c_str());
+        }
         return result;
     }
 };
