@@ -124,9 +124,12 @@ public:
             ADD_FAILURE() << "file dialog without its list";
             return names;
         }
-        // The model fills in from a thread: wait until the count settles.
+        // The model fills in from a thread: wait until the count settles,
+        // giving an empty listing longer, as a busy machine may be slow.
         int count = -1;
-        for (int settled = 0; settled < 5;) {
+        QElapsedTimer waited;
+        waited.start();
+        for (int settled = 0; settled < 5 || (count == 0 && waited.elapsed() < 2000);) {
             Pause(60);
             int now = model->rowCount(list->rootIndex());
             settled = now == count ? settled + 1 : 0;
