@@ -114,7 +114,7 @@ TEST_F(WindowTest, TabWalksEditButtonEditButtonConvertirQuitter) {
 }
 
 TEST_F(WindowTest, WindowsTextsAreWindows1252AtTheEdge) {
-    const AnsiString accents = "\xE9l\xE8ves \x80 \xC7a";   // élèves € Ça
+    const AnsiString accents = "\xE9l\xE8ves \x80 \xC7" "a";   // élèves € Ça
     Form1->Edit1->SetText(accents);
     EXPECT_EQ(ReadControl(*Form1->Edit1).Text, accents);
     EXPECT_EQ(Form1->Edit1->Text(), accents);
