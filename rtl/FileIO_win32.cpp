@@ -8,6 +8,7 @@
 #include "rtl/SysCallsWin32.h"
 #include "rtl/SysUtils.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ std::wstring FinalPathOf(HANDLE h) {
         buf.resize(n + 1);
     }
     return {};
+}
+
+// ".NAME.rivo2quildo-XXXXXX.tmp", as the POSIX backend names it.
+std::wstring TemporaryName(const std::wstring& folder, const std::wstring& base) {
+    static unsigned counter = 0;
+    static const wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+    std::mt19937 gen(std::random_device{}() ^ (::GetCurrentProcessId() << 8) ^ ::GetTickCount() ^ counter++);
+    std::wstring suffix(6, L'0');
+    for (wchar_t& c : suffix)
+        c = kDigits[gen() % 36];
+    return folder + L"." + base.substr(0, 200) + L".rivo2quildo-" + suffix + L".tmp";
 }
 
 constexpr DWORD kKeptAttributes =
@@ -191,12 +203,8 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
 
     // A new, uniquely named file in the same folder, so the move is a rename.
     const std::wstring folder = FolderOf(f.target);
-    static unsigned serial = 0;
     for (int attempt = 0;; ++attempt) {
-        wchar_t tail[64];
-        swprintf(tail, 64, L".r2q-%08lx-%08lx-%04x.tmp", static_cast<unsigned long>(::GetCurrentProcessId()),
-                 static_cast<unsigned long>(::GetTickCount()), ++serial & 0xFFFF);
-        const std::wstring name = folder + tail;
+        const std::wstring name = TemporaryName(folder, f.target.substr(folder.size()));
         f.handle = Sys().CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, attributes,
                                      nullptr);
         if (f.handle != INVALID_HANDLE_VALUE) {
