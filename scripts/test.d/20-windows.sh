@@ -8,15 +8,8 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 build=${R2Q_MINGW_BUILD:-build/mingw}
 
-cmake --preset mingw -B "$build" >/dev/null || exit 1
-cmake --build "$build" || exit 1
-for exe in "$build"/ui/rivo2quildo.exe "$build"/cli/rivo2quildo-cli.exe; do
-  [ -f "$exe" ] && printf '%s: %s bytes\n' "${exe#$build/}" "$(stat -c %s "$exe")"
-done
-if command -v zip >/dev/null; then
-  rm -f "$build/rivo2quildo-windows.zip"
-  zip -q -j "$build/rivo2quildo-windows.zip" "$build"/ui/rivo2quildo.exe "$build"/cli/rivo2quildo-cli.exe 2>/dev/null
-fi
+R2Q_MINGW_BUILD="$build" scripts/build-windows.sh || exit 1
+cmake --build "$build" || exit 1   # the tests
 
 # A prefix of our own, never the user's: created afresh for every run.
 export WINEPREFIX="$root/$build/wineprefix"
