@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: first-window PROGRAM [ARGS...]\n");
         return 2;
     }
-    Display* dpy = XOpenDisplay(NULL);
+    Display* dpy = NULL;
+    for (int attempt = 0; attempt < 40 && !(dpy = XOpenDisplay(NULL)); ++attempt)
+        usleep(50000);  // a server just started may not accept yet
     if (!dpy) {
         fprintf(stderr, "first-window: no X display\n");
         return 1;
