@@ -6,11 +6,8 @@
 
 #include <cstring>
 
-void TStringList::Add(const char* data, std::size_t size) {
-    if (count_ < items_.size())
-        items_[count_].assign(data, size);  // reuses the slot's storage
-    else
-        items_.emplace_back(data, size);
+void TStringList::AddSlot(const char* data, std::size_t size) {
+    items_.emplace_back(data, size);
     ++count_;
 }
 
@@ -22,11 +19,7 @@ void TStringList::AddMoved(AnsiString&& s) {
     ++count_;
 }
 
-const AnsiString& TStringList::Strings(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= count_)
-        throw EStringListError(index);
-    return items_[static_cast<std::size_t>(index)];
-}
+void TStringList::RaiseIndexError(int index) { throw EStringListError(index); }
 
 void TStringList::LoadFromFile(const AnsiString& fileName) {
     Clear();

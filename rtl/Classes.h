@@ -12,12 +12,22 @@ class TStringList {
 public:
     void Clear() { count_ = 0; }
     void Add(const AnsiString& s) { Add(s.data(), s.size()); }
-    void Add(const char* data, std::size_t size);
+    // Inline: the splitter calls it for every field of every record.
+    void Add(const char* data, std::size_t size) {
+        if (count_ < items_.size())
+            items_[count_++].assign(data, size);  // reuses the slot's storage
+        else
+            AddSlot(data, size);
+    }
     // Appends and hands the new string over by move (no copy of its bytes).
     void AddMoved(AnsiString&& s);
     int Count() const { return static_cast<int>(count_); }
     // Raises EStringListError outside 0..Count()-1.
-    const AnsiString& Strings(int index) const;
+    const AnsiString& Strings(int index) const {
+        if (static_cast<unsigned>(index) >= count_)  // a negative index too
+            RaiseIndexError(index);
+        return items_[static_cast<std::size_t>(index)];
+    }
     const AnsiString& operator[](int index) const { return Strings(index); }
 
     // Replaces the content with the lines of the file (see TLineSplitter).
@@ -25,6 +35,9 @@ public:
     void LoadFromFile(const AnsiString& fileName);
 
 private:
+    void AddSlot(const char* data, std::size_t size);
+    [[noreturn]] static void RaiseIndexError(int index);
+
     std::vector<AnsiString> items_;
     std::size_t count_ = 0;
 };
