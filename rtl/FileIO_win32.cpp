@@ -148,6 +148,7 @@ struct TOutputFile::Impl {
     std::wstring temp;         // the new content, beside it; empty in direct mode
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool direct = false;       // no replace possible: keep it all in memory
+    bool disk = true;          // a file (not a device): emptied and flushed in direct mode
     std::vector<char> buffer;  // the write buffer, or the whole output in direct mode
     bool committed = false;
 
@@ -182,12 +183,14 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
             RaiseLastError();
     } else {
         existed = true;
+        const DWORD type = Sys().GetFileType(probe);
+        f.disk = type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE;
         BY_HANDLE_FILE_INFORMATION info{};
-        const bool isDisk = Sys().GetFileType(probe) == FILE_TYPE_DISK;
-        const bool haveInfo = isDisk && Sys().GetFileInformationByHandle(probe, &info);
-        // A device (NUL, a port) or a file with several names would not
-        // survive a replace: it is written in place, after every record.
-        f.direct = !isDisk || (haveInfo && info.nNumberOfLinks > 1);
+        const bool haveInfo = type == FILE_TYPE_DISK && Sys().GetFileInformationByHandle(probe, &info);
+        // A device (NUL, a port), a file with several names, or one the
+        // system tells too little about would not survive a replace: it is
+        // written in place, after every record.
+        f.direct = !haveInfo || info.nNumberOfLinks > 1;
         if (haveInfo)
             attributes = (info.dwFileAttributes & kKeptAttributes) ? (info.dwFileAttributes & kKeptAttributes)
                                                                    : FILE_ATTRIBUTE_NORMAL;
@@ -254,13 +257,13 @@ void TOutputFile::Commit() {
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f.handle == INVALID_HANDLE_VALUE)
             RaiseLastError();
-        if (Sys().GetFileType(f.handle) == FILE_TYPE_DISK) {
+        if (f.disk) {
             LARGE_INTEGER start{};
             if (!Sys().SetFilePointerEx(f.handle, start, nullptr, FILE_BEGIN) || !Sys().SetEndOfFile(f.handle))
                 RaiseLastError();
         }
         f.Flush();
-        if (Sys().GetFileType(f.handle) == FILE_TYPE_DISK && !Sys().FlushFileBuffers(f.handle))
+        if (f.disk && !Sys().FlushFileBuffers(f.handle))
             RaiseLastError();
         HANDLE h = f.handle;
         f.handle = INVALID_HANDLE_VALUE;
