@@ -6,6 +6,19 @@
 
 #include <cstring>
 
+TStringList::~TStringList() {
+    // A whole file's lines are freed one heap block after another, each a
+    // wait on memory: ask for the blocks a little ahead.
+    const std::size_t n = items_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+        if (i + 16 < n)
+            __builtin_prefetch(items_[i + 16].data());
+#endif
+        AnsiString().swap(items_[i]);
+    }
+}
+
 void TStringList::AddSlot(const char* data, std::size_t size) {
     items_.emplace_back(data, size);
     ++count_;

@@ -10,6 +10,13 @@
 // list reused for every record allocates nothing once it has warmed up.
 class TStringList {
 public:
+    TStringList() = default;
+    TStringList(const TStringList&) = default;
+    TStringList(TStringList&&) = default;
+    TStringList& operator=(const TStringList&) = default;
+    TStringList& operator=(TStringList&&) = default;
+    ~TStringList();
+
     void Clear() { count_ = 0; }
     void Add(const AnsiString& s) { Add(s.data(), s.size()); }
     // Inline: the splitter calls it for every field of every record.
