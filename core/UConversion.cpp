@@ -4,6 +4,8 @@
 #include "core/UFoncGen.h"
 #include "rtl/FileIO.h"
 
+#include <cstring>
+
 const TNiveau TableNiveaux[NombreNiveaux] = {
     {"\"TPS\"", "\"Toute petite section\""},
     {"\"PS\"", "\"Petite section\""},
@@ -15,6 +17,14 @@ const TNiveau TableNiveaux[NombreNiveaux] = {
     {"\"CM1\"", "\"Cours moyen 1\xE8re ann\xE9""e\""},
     {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
 };
+
+namespace {
+char* Copy(char* out, std::string_view s) {
+    if (!s.empty())  // an unknown level's name is a view without data
+        std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+}
+}  // namespace
 
 std::string_view NomNiveau(std::string_view code) {
     for (const TNiveau& niveau : TableNiveaux)
@@ -32,12 +42,18 @@ void ConvertirLigne(const AnsiString& Line, TStringList& Fields, AnsiString& Res
     const AnsiString& champ13 = Fields[13];
     const AnsiString& champ15 = Fields[15];
 
-    Result.clear();
-    Result.append(champ0).append(1, ',');
-    Result.append(champ2).append(1, ',');
-    Result.append(nom).append(1, ',');
-    Result.append(champ13).append(1, ',');
-    Result.append(champ15);
+    // Sized once, then filled: one library call at most instead of nine.
+    Result.resize(champ0.size() + champ2.size() + nom.size() + champ13.size() + champ15.size() + 4);
+    char* out = Result.data();
+    out = Copy(out, champ0);
+    *out++ = ',';
+    out = Copy(out, champ2);
+    *out++ = ',';
+    out = Copy(out, nom);
+    *out++ = ',';
+    out = Copy(out, champ13);
+    *out++ = ',';
+    Copy(out, champ15);
 }
 
 AnsiString ConvertirLigne(const AnsiString& Line, TStringList& Fields) {
