@@ -77,6 +77,8 @@ def main():
     ap.add_argument("--runs", type=int, default=7, help="timed runs of each program (default 7)")
     ap.add_argument("--data-dir", default=None, help="where the extraction is kept (default BUILD/e2e)")
     ap.add_argument("--out-dir", default=None, help="where outputs are written (default: the data folder)")
+    ap.add_argument("--check-only", action="store_true",
+                    help="only check that every program's output is what it should be; no timing")
     args = ap.parse_args()
 
     build = os.path.abspath(args.build)
@@ -105,6 +107,8 @@ def main():
         Tool("rivo2quildo-cli", [cli, data, "{out}"]),
         Tool("rivo2quildo-cli, fsync made free (LD_PRELOAD)", [cli, data, "{out}"],
              env={"LD_PRELOAD": nofsync}, info=True),
+        Tool("rivo2quildo-cli, malloc on huge pages", [cli, data, "{out}"],
+             env={"GLIBC_TUNABLES": "glibc.malloc.hugetlb=1"}, info=True),
         Tool("cat", ["cat", data], to_stdout=True),
         Tool("read whole + write back, tmp+fsync+rename", [readwrite, "--fsync", data, "{out}"]),
         Tool("read whole + write back, no fsync", [readwrite, data, "{out}"]),
@@ -124,6 +128,11 @@ def main():
             sys.exit(f"e2e: {t.name} output differs: {first_difference(outputs[t.name], expected)}")
     out_bytes = os.path.getsize(ours)
     print(f"e2e: outputs checked (awk byte-identical to rivo2quildo-cli, {out_bytes / 1e6:.1f} MB)", flush=True)
+    if args.check_only:
+        for path in list(outputs.values()) + [timing_file]:
+            if os.path.exists(path):
+                os.remove(path)
+        return
 
     # Timed rounds; the order turns each round so that no program always follows the same one.
     for r in range(args.runs):
