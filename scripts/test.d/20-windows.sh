@@ -31,6 +31,11 @@ cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 # costs about two seconds.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -w
+# One server and its services for the whole run, started here: started by
+# the first test instead, they would hold that test's output pipe open and
+# CTest would wait for them.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1 </dev/null
 ready=$(date +%s%N)
 ctest --test-dir "$R2Q_BUILD" --output-on-failure -j 4
 status=$?
