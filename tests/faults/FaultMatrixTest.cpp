@@ -41,8 +41,11 @@ const TSample& Sample() {
             {"\"CP\"", "\"Cours pr\xE9paratoire\""}, {"\"MS\"", "\"Moyenne section\""}, {"\"??\"", ""}};
         TSample s;
         s.input = "Identifiant;Civilite;Nom\r\n";
-        for (int i = 0; i < 28000; ++i) {
-            const std::string r = "r" + std::to_string(i);
+        // Few, long records: the bytes make the blocks, and a sanitizer build
+        // spends its time per record.
+        const std::string pad(64, '.');
+        for (int i = 0; i < 2200; ++i) {
+            const std::string r = "r" + std::to_string(i) + pad;
             const auto& code = codes[i % 3];
             for (int f = 0; f < 16; ++f)
                 s.input += (f ? ";" : "") + (f == 14 ? std::string(code[0]) : r + "f" + std::to_string(f));

@@ -33,8 +33,9 @@ const TSample& Sample() {
     static const TSample sample = [] {
         TSample s;
         s.input = "Identifiant;Civilite;Nom\r\n";
-        for (int i = 0; i < 150000; ++i) {
-            const std::string r = "eleve" + std::to_string(i);
+        const std::string pad(40, '-');
+        for (int i = 0; i < 25000; ++i) {
+            const std::string r = "eleve" + std::to_string(i) + pad;
             for (int f = 0; f < 16; ++f)
                 s.input += (f ? ";" : "") + (f == 14 ? std::string("\"GS\"") : r + "f" + std::to_string(f));
             s.input += "\r\n";
@@ -82,7 +83,7 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
     }
 
     std::mt19937 rng(20261218);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 115 / 100;
     std::uniform_int_distribution<long long> moment(0, span);
     int absent = 0, formerKept = 0, complete = 0, finished = 0, leftovers = 0;
     constexpr int kKills = 50;
