@@ -180,9 +180,14 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
     struct stat st;
     bool exists = gSys.stat(path.c_str(), &st) == 0;
     if (!exists) {
-        const int err = errno;
+        if (errno != ENOENT)
+            Fail(errno, TDirection::Writing, path);
         struct stat lst;
-        if (err == ENOENT && gSys.lstat(path.c_str(), &lst) == 0) {
+        const bool linkStands = gSys.lstat(path.c_str(), &lst) == 0;
+        // Unsure whether a link stands there: a rename could replace it.
+        if (!linkStands && errno != ENOENT)
+            Fail(errno, TDirection::Writing, path);
+        if (linkStands) {
             // A dangling link: create what it points to, as opening it would.
             d.fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
             if (d.fd < 0)
@@ -195,8 +200,6 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
             }
             return;
         }
-        if (err != ENOENT)
-            Fail(err, TDirection::Writing, path);
     }
 
     mode_t mode = 0666;
