@@ -57,7 +57,7 @@ const TSample& Sample() {
     return sample;
 }
 
-enum class TSetup { NewOutput, FormerOutput, OutputIsInput, OutputThroughLink, HardLinkedOutput };
+enum class TSetup { NewOutput, FormerOutput, OutputIsInput, OutputThroughLink, HardLinkedOutput, DanglingLink };
 
 const char* NameOf(TSetup s) {
     switch (s) {
@@ -66,6 +66,7 @@ const char* NameOf(TSetup s) {
     case TSetup::OutputIsInput: return "OutputIsInput";
     case TSetup::OutputThroughLink: return "OutputThroughLink";
     case TSetup::HardLinkedOutput: return "HardLinkedOutput";
+    case TSetup::DanglingLink: return "DanglingLink";
     }
     return "?";
 }
@@ -124,9 +125,18 @@ struct TLayout {
             direct = true;
             entries[d] = {"in.csv", "out.csv", "other-name.csv"};
             break;
+        case TSetup::DanglingLink:
+            // The run creates the file the link names, in place.
+            WriteBytes(inputPath, Sample().input);
+            fs::create_symlink("target.csv", d / "link.csv");
+            outputFile = d / "target.csv";
+            outputName = (d / "link.csv").string();
+            direct = true;
+            entries[d] = {"in.csv", "link.csv"};
+            break;
         }
         if (!former)
-            entries[d].insert("out.csv");  // present after a successful run only
+            entries[d].insert(outputFile.filename().string());  // after a successful run only
     }
 
     // Every folder holds exactly its expected names: no temporary file.
@@ -134,7 +144,7 @@ struct TLayout {
         for (const auto& [folder, names] : entries) {
             std::set<std::string> expected = names;
             if (!former && !outputCreated)
-                expected.erase("out.csv");
+                expected.erase(outputFile.filename().string());
             std::set<std::string> present;
             for (const auto& e : fs::directory_iterator(folder))
                 present.insert(e.path().filename().string());
@@ -201,7 +211,9 @@ bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
     if (c.kind == "close")
         return l.direct;  // otherwise the close of the check that the output is writable
     return c.kind == "open" || c.kind == "write" || c.kind == "fsync" || c.kind == "ftruncate" ||
-           c.kind == "realpath" || (c.kind == "stat" && err != ENOENT);
+           // A link naming no file yet: the file is open already and written
+           // through the link, so its resolved name is not needed.
+           (c.kind == "realpath" && l.former) || (c.kind == "stat" && err != ENOENT);
 }
 
 std::string Describe(const TCleanRun& clean, int index) {
@@ -276,6 +288,9 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             if (!l.former) {
                 EXPECT_FALSE(fs::exists(l.outputFile));
             }
+            if (param.setup == TSetup::OutputThroughLink || param.setup == TSetup::DanglingLink) {
+                EXPECT_TRUE(fs::is_symlink(l.outputName));
+            }
             l.ExpectNoStrayFile(false);
         } else {
             EXPECT_FALSE(MustFail(role, call, param.err, l)) << "the fault went unnoticed";
@@ -283,7 +298,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             if (param.setup != TSetup::OutputIsInput) {
                 EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             }
-            if (param.setup == TSetup::OutputThroughLink) {
+            if (param.setup == TSetup::OutputThroughLink || param.setup == TSetup::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(l.outputName));
             }
             l.ExpectNoStrayFile(true);
@@ -294,7 +309,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         // The fault has cleared: the same run now succeeds.
         ASSERT_EQ(Convertir(l), std::nullopt);
         EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
-        if (param.setup == TSetup::OutputThroughLink) {
+        if (param.setup == TSetup::OutputThroughLink || param.setup == TSetup::DanglingLink) {
             EXPECT_TRUE(fs::is_symlink(l.outputName));
         }
         if (param.setup == TSetup::HardLinkedOutput) {
@@ -309,7 +324,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
 std::vector<TCase> AllCases() {
     std::vector<TCase> cases;
     for (TSetup s : {TSetup::NewOutput, TSetup::FormerOutput, TSetup::OutputIsInput,
-                     TSetup::OutputThroughLink, TSetup::HardLinkedOutput})
+                     TSetup::OutputThroughLink, TSetup::HardLinkedOutput, TSetup::DanglingLink})
         for (int err : {ENOSPC, EACCES, EIO, EMFILE})
             cases.push_back({s, err});
     return cases;
