@@ -4,6 +4,8 @@
 #include "rtl/AnsiString.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 // An ordered list of 8-bit strings. Clear() keeps the strings' storage, so a
@@ -21,10 +23,19 @@ public:
     void Add(const AnsiString& s) { Add(s.data(), s.size()); }
     // Inline: the splitter calls it for every field of every record.
     void Add(const char* data, std::size_t size) {
-        if (count_ < items_.size())
-            items_[count_++].assign(data, size);  // reuses the slot's storage
-        else
+        if (count_ < items_.size()) {
+            AnsiString& slot = items_[count_++];  // reuses the slot's storage
+            if (size <= 16 && size <= slot.size()) {
+                // A short field no longer than the slot's last one: copied
+                // in place and cut, with no call into the string library.
+                CopyShort(slot.data(), data, size);
+                slot.erase(size);
+            } else {
+                slot.assign(data, size);
+            }
+        } else {
             AddSlot(data, size);
+        }
     }
     // Appends and hands the new string over by move (no copy of its bytes).
     void AddMoved(AnsiString&& s);
@@ -42,6 +53,26 @@ public:
     void LoadFromFile(const AnsiString& fileName);
 
 private:
+    // size <= 16: two overlapping moves of a fixed width.
+    static void CopyShort(char* to, const char* from, std::size_t size) {
+        if (size >= 8) {
+            std::uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
+        } else if (size >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + size - 4, &tail, 4);
+        } else if (size > 0) {
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        }
+    }
     void AddSlot(const char* data, std::size_t size);
     [[noreturn]] static void RaiseIndexError(int index);
 

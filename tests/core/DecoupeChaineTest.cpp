@@ -57,6 +57,33 @@ TEST(DecoupeChaine, ReusedListHoldsOnlyTheLastCallsFields) {
     EXPECT_THROW(list[2], EStringListError);
 }
 
+// n bytes, no two neighbours alike, so a byte copied from the wrong place shows.
+std::string Text(std::size_t n, char first) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += static_cast<char>(first + static_cast<char>(i % 26));
+    return s;
+}
+
+TEST(DecoupeChaine, ReusedListGivesWhatAFreshListGives) {
+    // Fields shorter, as long as and longer than the slot's earlier content,
+    // on both sides of 4, 8 and 16 bytes.
+    const std::vector<std::string> lines = {
+        Text(20, 'a') + ";" + Text(16, 'b') + ";" + Text(9, 'c') + ";" + Text(4, 'd') + ";e",
+        Text(17, 'A') + ";" + Text(15, 'B') + ";" + Text(8, 'C') + ";" + Text(3, 'D') + ";",
+        "1;" + Text(16, 'f') + ";" + Text(7, 'g') + ";" + Text(5, 'h') + ";" + Text(2, 'i'),
+        Text(3, 'x') + ";;" + Text(12, 'y') + ";z",
+        Text(40, 'q'),
+    };
+    TStringList reused;
+    for (const std::string& line : lines) {
+        TStringList fresh;
+        DecoupeChaine(line, fresh, ';');
+        DecoupeChaine(line, reused, ';');
+        EXPECT_EQ(Fields(reused), Fields(fresh)) << line;
+    }
+}
+
 TEST(TStringList, IndexOutsideTheListRaisesItsError) {
     TStringList list;
     list.Add("a");
