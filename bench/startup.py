@@ -21,6 +21,7 @@ probe = os.path.join(build, "bench", "first-window")
 programs = [
     ("bare Qt window (504x198)", [os.path.join(build, "bench", "bare-qt-window"), "504", "198"]),
     ("bare Qt window + one label", [os.path.join(build, "bench", "bare-qt-window"), "--text", "504", "198"]),
+    ("bare Qt + label + edit", [os.path.join(build, "bench", "bare-qt-window"), "--text", "--edit", "504", "198"]),
     ("rivo2quildo", [os.path.join(build, "ui", "rivo2quildo")]),
 ]
 
@@ -62,7 +63,7 @@ for name, _ in programs:
           f"{min(p):7.1f}-{max(p):<8.1f} |")
 bare = statistics.median(times[programs[0][0]][1])
 text = statistics.median(times[programs[1][0]][1])
-ours = statistics.median(times[programs[2][0]][1])
+ours = statistics.median(times[programs[-1][0]][1])
 print()
 print(f"goal {'met   ' if ours <= 1.3 * bare else 'MISSED'}  first window within 1.3x of bare Qt: {ours / bare:.2f}x")
 print(f"(for information: against the bare window with one label, whose font set-up any text needs: {ours / text:.2f}x)")
