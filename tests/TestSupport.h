@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -65,6 +66,28 @@ inline std::string Record(const std::string& code, int fieldCount = 16, const st
         line += i == 14 ? code : prefix + "f" + std::to_string(i);
     }
     return line;
+}
+
+// A whole extraction and the exact import file it converts to: `records`
+// records of 16 fields "<name><i><pad>f<k>", field 14 cycling through the
+// (code, level name) pairs of `levels`.
+struct SampleExtraction {
+    std::string input, output;
+};
+
+inline SampleExtraction MakeSample(int records, const std::string& name, const std::string& pad,
+                                   const std::vector<std::pair<std::string, std::string>>& levels) {
+    SampleExtraction s;
+    s.input = "Identifiant;Civilite;Nom\r\n";
+    for (int i = 0; i < records; ++i) {
+        const std::string r = name + std::to_string(i) + pad;
+        const auto& [code, level] = levels[static_cast<std::size_t>(i) % levels.size()];
+        for (int f = 0; f < 16; ++f)
+            s.input += (f ? ";" : "") + (f == 14 ? code : r + "f" + std::to_string(f));
+        s.input += "\r\n";
+        s.output += r + "f0," + r + "f2," + level + "," + r + "f13," + r + "f15\r\n";
+    }
+    return s;
 }
 
 }  // namespace test

@@ -30,30 +30,11 @@ using test::WriteBytes;
 
 // Big enough for several input blocks and many flushes of the write buffer,
 // so that a first, a middle and a last read and write all exist.
-struct TSample {
-    std::string input;
-    std::string output;
-};
-
-const TSample& Sample() {
-    static const TSample sample = [] {
-        static const char* const codes[][2] = {
-            {"\"CP\"", "\"Cours pr\xE9paratoire\""}, {"\"MS\"", "\"Moyenne section\""}, {"\"??\"", ""}};
-        TSample s;
-        s.input = "Identifiant;Civilite;Nom\r\n";
-        // Few, long records: the bytes make the blocks, and a sanitizer build
-        // spends its time per record.
-        const std::string pad(64, '.');
-        for (int i = 0; i < 2200; ++i) {
-            const std::string r = "r" + std::to_string(i) + pad;
-            const auto& code = codes[i % 3];
-            for (int f = 0; f < 16; ++f)
-                s.input += (f ? ";" : "") + (f == 14 ? std::string(code[0]) : r + "f" + std::to_string(f));
-            s.input += "\r\n";
-            s.output += r + "f0," + r + "f2," + code[1] + "," + r + "f13," + r + "f15\r\n";
-        }
-        return s;
-    }();
+const test::SampleExtraction& Sample() {
+    // Few, long records: the bytes make the blocks, and a sanitizer build
+    // spends its time per record.
+    static const auto sample = test::MakeSample(2200, "r", std::string(64, '.'),
+        {{"\"CP\"", "\"Cours pr\xE9paratoire\""}, {"\"MS\"", "\"Moyenne section\""}, {"\"??\"", ""}});
     return sample;
 }
 
@@ -237,7 +218,7 @@ class FaultMatrix : public testing::TestWithParam<TCase> {};
 
 TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
     const TCase param = GetParam();
-    const TSample& sample = Sample();
+    const auto& sample = Sample();
 
     TCleanRun clean;
     {

@@ -99,23 +99,8 @@ void Install(TSysCallsWin32& t) {
 }
 
 // Several input blocks and many flushes of the write buffer.
-struct TSample {
-    std::string input, output;
-};
-
-const TSample& Sample() {
-    static const TSample sample = [] {
-        TSample s;
-        s.input = "Identifiant;Civilite;Nom\r\n";
-        for (int i = 0; i < 12000; ++i) {
-            const std::string r = "r" + std::to_string(i);
-            for (int f = 0; f < 16; ++f)
-                s.input += (f ? ";" : "") + (f == 14 ? std::string("\"CP\"") : r + "f" + std::to_string(f));
-            s.input += "\r\n";
-            s.output += r + "f0," + r + "f2,\"Cours pr\xE9paratoire\"," + r + "f13," + r + "f15\r\n";
-        }
-        return s;
-    }();
+const test::SampleExtraction& Sample() {
+    static const auto sample = test::MakeSample(12000, "r", "", {{"\"CP\"", "\"Cours pr\xE9paratoire\""}});
     return sample;
 }
 

@@ -25,24 +25,9 @@ using test::TempDir;
 using test::WriteBytes;
 using Clock = std::chrono::steady_clock;
 
-struct TSample {
-    std::string input, output;
-};
-
-const TSample& Sample() {
-    static const TSample sample = [] {
-        TSample s;
-        s.input = "Identifiant;Civilite;Nom\r\n";
-        const std::string pad(40, '-');
-        for (int i = 0; i < 25000; ++i) {
-            const std::string r = "eleve" + std::to_string(i) + pad;
-            for (int f = 0; f < 16; ++f)
-                s.input += (f ? ";" : "") + (f == 14 ? std::string("\"GS\"") : r + "f" + std::to_string(f));
-            s.input += "\r\n";
-            s.output += r + "f0," + r + "f2,\"Grande section\"," + r + "f13," + r + "f15\r\n";
-        }
-        return s;
-    }();
+const test::SampleExtraction& Sample() {
+    static const auto sample = test::MakeSample(25000, "eleve", std::string(40, '-'),
+                                                {{"\"GS\"", "\"Grande section\""}});
     return sample;
 }
 
@@ -64,7 +49,7 @@ pid_t StartConversion(const AnsiString& in, const AnsiString& out) {
 enum class TSetup { NewOutput, FormerOutput, OutputIsInput };
 
 TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
-    const TSample& sample = Sample();
+    const auto& sample = Sample();
     const std::string former = "former output\r\n";
 
     // How long a whole run takes here (the quickest of three), to spread the
