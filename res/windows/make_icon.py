@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Draws rivo2quildo.ico (16, 32 and 48 pixels, 32-bit): a sheet of rows on a
-blue tile with a green arrow, the conversion of one list into another."""
+"""Draws the program's icon: a sheet of rows on a blue tile with a green
+arrow, the conversion of one list into another.
+  make_icon.py [FILE.ico]       rivo2quildo.ico, 16, 32 and 48 pixels, 32-bit
+  make_icon.py --png FOLDER     FOLDER/NxN/apps/rivo2quildo.png, a hicolor theme"""
+import os
 import struct
 import sys
+import zlib
 
 
 def draw(n):
@@ -35,6 +39,25 @@ def bmp(n):
     mask_row = ((n + 31) // 32) * 4
     return header + rows + b"\0" * (mask_row * n)
 
+
+def png(n):
+    px = draw(n)
+    raw = b"".join(b"\0" + bytes(c for p in px[y] for c in p) for y in range(n))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", n, n, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+if len(sys.argv) > 2 and sys.argv[1] == "--png":
+    for n in (16, 22, 24, 32, 48, 64, 128, 256):
+        folder = os.path.join(sys.argv[2], "%dx%d" % (n, n), "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "rivo2quildo.png"), "wb") as f:
+            f.write(png(n))
+    sys.exit(0)
 
 sizes = [16, 32, 48]
 images = [bmp(n) for n in sizes]
