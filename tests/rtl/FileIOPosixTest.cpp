@@ -5,7 +5,7 @@
 #include "rtl/Classes.h"
 #include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
-#include "FaultInjectionPosix.h"
+#include "FaultInjection.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
              s.close = [](int fd) { ::close(fd); errno = EIO; return -1; };
          }, "Erreur E/S 29"},
         {"rename", [](TSysCallsPosix& s) {
-             s.rename = [](const char*, const char*) { errno = EACCES; return -1; };
+             s.renameat = [](int, const char*, int, const char*) { errno = EACCES; return -1; };
          }, "Acc\xE8s au fichier refus\xE9"},
     };
     for (const Step& step : steps) {
@@ -117,9 +117,9 @@ TEST(OutputFaults, ReadOnlyOutputIsRefusedBeforeAnythingIsWritten) {
     TempDir dir;
     WriteBytes(dir.Path() / "out.csv", "former");
     SysCallScope scope;
-    scope->open = [](const char* path, int flags, mode_t mode) -> int {
+    scope->openat = [](int dir, const char* path, int flags, mode_t mode) -> int {
         if ((flags & O_ACCMODE) == O_WRONLY && !(flags & O_CREAT)) { errno = EACCES; return -1; }
-        return ::open(path, flags, mode);
+        return ::openat(dir, path, flags, mode);
     };
     try {
         TOutputFile out(dir.Name("out.csv"));
@@ -135,9 +135,9 @@ TEST(OutputFaults, FolderRefusingNewFilesWritesTheFileInPlaceOnlyAtCommit) {
     TempDir dir;
     WriteBytes(dir.Path() / "out.csv", "former bytes, longer than the new ones");
     SysCallScope scope;
-    scope->open = [](const char* path, int flags, mode_t mode) -> int {
+    scope->openat = [](int dir, const char* path, int flags, mode_t mode) -> int {
         if (flags & O_EXCL) { errno = EACCES; return -1; }
-        return ::open(path, flags, mode);
+        return ::openat(dir, path, flags, mode);
     };
     {
         TOutputFile abandoned(dir.Name("out.csv"));
