@@ -263,6 +263,7 @@ public:
 
     TCreated CreateTemporary(const std::string& suffix, TFileHandle& file, int& code) override {
         const std::string name = TemporaryName(leaf_, suffix);
+        const TCleaningSignalsHeld held;
         // O_EXCL: never an existing file, nor a link's target.
         file = TFileHandle(
             OpenAtRetrying(Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -288,6 +289,7 @@ public:
     }
 
     void Replace() override {
+        const TCleaningSignalsHeld held;
         if (Sys().renameat(Folder(), temporary_.c_str(), Folder(), leaf_.c_str()) != 0)
             Fail(errno, TDirection::Writing);
         signals_.Forget();
@@ -297,6 +299,7 @@ public:
     void RemoveTemporary() noexcept override {
         if (temporary_.empty())
             return;
+        const TCleaningSignalsHeld held;
         Sys().unlinkat(Folder(), temporary_.c_str(), 0);
         signals_.Forget();
         temporary_.clear();

@@ -5,6 +5,8 @@
 
 #ifndef _WIN32
 
+#include <csignal>
+
 // While one exists: SIGXFSZ is ignored (an oversized write fails with EFBIG
 // instead of killing the program) and SIGINT, SIGTERM and SIGHUP remove the
 // registered temporaries, then end the program as they would have.
@@ -21,6 +23,19 @@ public:
 
 private:
     int slot_ = -1;
+};
+
+// Keeps SIGINT, SIGTERM and SIGHUP waiting for the length of a scope, so that
+// no temporary exists unregistered, nor stays registered once gone.
+class TCleaningSignalsHeld {
+public:
+    TCleaningSignalsHeld();
+    ~TCleaningSignalsHeld();
+    TCleaningSignalsHeld(const TCleaningSignalsHeld&) = delete;
+    TCleaningSignalsHeld& operator=(const TCleaningSignalsHeld&) = delete;
+
+private:
+    sigset_t former_;
 };
 
 // While one exists, the lease-break signal (SIGIO) is ignored.

@@ -113,6 +113,18 @@ void TOutputSignals::Forget() noexcept {
     }
 }
 
+TCleaningSignalsHeld::TCleaningSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kCleaning)
+        sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &former_);
+}
+
+TCleaningSignalsHeld::~TCleaningSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &former_, nullptr);
+}
+
 TLeaseSignal::TLeaseSignal() {
     if (gLease.scopes++ > 0)
         return;
