@@ -202,6 +202,96 @@ TEST(SpecialFiles, LinksKeepPointingAtTheNewContentAndModesAreKept) {
     EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "new");
 }
 
+TEST(Links, AChainOfLinksIsFollowedUpToFortyAndAFolderIsRefused) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "real.csv", "former");
+    // l0 -> real.csv, l1 -> l0, ...: opening l40 takes 41 links.
+    test::fs::create_symlink("real.csv", dir.Path() / "l0");
+    for (int i = 1; i <= 40; ++i)
+        test::fs::create_symlink("l" + std::to_string(i - 1), dir.Path() / ("l" + std::to_string(i)));
+    test::fs::create_directory(dir.Path() / "folder");
+    test::fs::create_symlink("folder", dir.Path() / "to-folder");
+    test::fs::create_symlink("sub/../real.csv", dir.Path() / "through-dotdot");
+    test::fs::create_directory(dir.Path() / "sub");
+    const struct {
+        const char* name;
+        std::string result;
+    } cases[] = {
+        {"l39", "(no error)"}, {"l40", "Nom de fichier incorrect"}, {"to-folder", "Acc\xE8s au fichier refus\xE9"},
+        {"folder", "Acc\xE8s au fichier refus\xE9"}, {"through-dotdot", "(no error)"},
+    };
+    for (const auto& c : cases) {
+        std::string result = "(no error)";
+        try {
+            TOutputFile out(dir.Name(c.name));
+            out.Write("new");
+            out.Commit();
+        } catch (const EInOutError& e) {
+            result = e.Message;
+        }
+        EXPECT_EQ(result, c.result) << c.name;
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "real.csv"), "new");
+    EXPECT_TRUE(test::fs::is_symlink(dir.Path() / "l0"));
+    EXPECT_TRUE(test::fs::is_empty(dir.Path() / "folder"));
+}
+
+// Once the output is open, a name changed by someone else is neither written
+// through nor deleted: the commit replaces whatever stands at the name in
+// the folder resolved at the start, links included.
+TEST(Links, ANameSwappedAfterTheStartIsNeitherWrittenThroughNorDeleted) {
+    namespace fs = test::fs;
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "abandoned");
+        TempDir dir;
+        const auto victim = dir.Path() / "victim.csv", out = dir.Path() / "out.csv";
+        const auto link = dir.Path() / "link.csv", target = dir.Path() / "target.csv";
+        WriteBytes(victim, "victim");
+        WriteBytes(out, "former");
+        fs::create_symlink("target.csv", link);
+        {
+            TOutputFile first(out.string());
+            TOutputFile second(link.string());
+            fs::remove(out);
+            fs::create_symlink("victim.csv", out);
+            fs::create_symlink("victim.csv", target);
+            first.Write("new");
+            second.Write("new");
+            if (commit) {
+                first.Commit();
+                second.Commit();
+            }
+        }
+        EXPECT_EQ(ReadBytes(victim), "victim");
+        EXPECT_EQ(fs::is_symlink(out), !commit);
+        EXPECT_EQ(fs::is_symlink(target), !commit);
+        if (commit) {
+            EXPECT_EQ(ReadBytes(out), "new");
+            EXPECT_EQ(ReadBytes(target), "new");
+        }
+        EXPECT_EQ(dir.Entries().size(), 4u);
+    }
+}
+
+TEST(SpecialFiles, TheFormerOwnerAndGroupAreKeptWhereTheSystemAllows) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root (CI runs as root); skipped";
+    TempDir dir;
+    const auto out = dir.Path() / "out.csv";
+    WriteBytes(out, "former");
+    ASSERT_EQ(::chown(out.c_str(), 61003, 61004), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0604), 0);
+    TOutputFile file(out.string());
+    file.Write("new");
+    file.Commit();
+    struct stat st;
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 61003u);
+    EXPECT_EQ(st.st_gid, 61004u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(ReadBytes(out), "new");
+}
+
 TEST(SpecialFiles, FifoWithoutWriterIsAnEmptyInputAndWithOneIsReadWhole) {
     TempDir dir;
     const auto fifo = dir.Path() / "fifo";
