@@ -4,6 +4,8 @@
 // it (openat, renameat, unlinkat) and follows no link.
 // Names arrive as Windows-1252 and reach the system as UTF-8; errno values
 // become the Windows codes that choose the user's message.
+// Implements: ReadFileInBlocks, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
 #include "rtl/Encoding.h"

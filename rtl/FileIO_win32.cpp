@@ -3,6 +3,8 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
+// Implements: ReadFileInBlocks, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
 #include "rtl/Encoding.h"

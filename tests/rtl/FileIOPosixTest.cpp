@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteErrno, testing::Values(
     ErrnoCase{EACCES, "Acc\xE8s au fichier refus\xE9"}, ErrnoCase{EPERM, "Acc\xE8s au fichier refus\xE9"},
     ErrnoCase{EROFS, "Acc\xE8s au fichier refus\xE9"},
     ErrnoCase{EMFILE, "Trop de fichiers ouverts"}, ErrnoCase{ENFILE, "Trop de fichiers ouverts"},
-    ErrnoCase{EBUSY, "Erreur E/S 32"}, ErrnoCase{ETXTBSY, "Erreur E/S 32"},
+    ErrnoCase{EBUSY, "Erreur E/S 32"}, ErrnoCase{ETXTBSY, "Erreur E/S 32"}, ErrnoCase{EWOULDBLOCK, "Erreur E/S 32"},
     ErrnoCase{ENAMETOOLONG, "Erreur E/S 206"}, ErrnoCase{ELOOP, "Nom de fichier incorrect"},
     ErrnoCase{EIO, "Erreur E/S 29"}, ErrnoCase{EXDEV, "Erreur E/S 29"}));
 
