@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -234,6 +235,8 @@ TEST(InputWriter, AnInputAppendedToDuringTheReadIsNotConverted) {
 }
 
 TEST(InputWriter, AnInputHeldOpenForWritingWhenTheRunStartsIsRefused) {
+    if (std::ifstream("/proc/sys/fs/leases-enable").get() == '0')
+        GTEST_SKIP() << "leases are disabled on this machine (fs.leases-enable = 0): nothing can tell; skipped";
     TempDir dir;
     const fs::path in = dir.Path() / "in.csv", out = dir.Path() / "out.csv";
     WriteBytes(in, Small().input);
