@@ -119,10 +119,10 @@ int Executer(const std::vector<std::string>& arguments) {
 
     AnsiString noms[2];
     for (std::size_t i = 0; i < operandes.size(); ++i) {
-        if (!Utf8ToCp1252(operandes[i], noms[i]))
-            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8("Nom de fichier impossible \xE0 \xE9""crire en Windows-1252 : ") +
-                                           operandes[i]),
-                          kUsage);
+        if (!Utf8ToCp1252(operandes[i], noms[i])) {
+            const AnsiString refus = "Nom de fichier impossible \xE0 \xE9""crire en Windows-1252 : ";
+            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(refus) + operandes[i]), kUsage);
+        }
     }
     const AnsiString avis = AvisNomsManquants(noms[0], noms[1]);
     if (!avis.empty())
