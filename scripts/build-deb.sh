@@ -15,7 +15,7 @@ export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DR2Q_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" ${R2Q_JOBS:+-j"$R2Q_JOBS"}
+cmake --build "$build"
 rm -f "$build"/rivo2quildo_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/rivo2quildo_*_amd64.deb)

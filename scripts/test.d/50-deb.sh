@@ -61,6 +61,10 @@ metainfo=$(printf '%s\n' "${owned[@]}" | grep '^/usr/share/metainfo/.*\.metainfo
   fail "no metainfo file in the package"
 out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) &&
   ! grep -q '^[EWIP]: ' <<<"$out" || fail "$metainfo: $out"
+# The metainfo, its menu entry and its icon agree, in the package's own tree.
+dpkg-deb -x "$deb" "$tmp/tree"
+out=$(appstreamcli validate-tree --pedantic --no-net "$tmp/tree" 2>&1) &&
+  ! grep -q '^[EWIP]: ' <<<"$out" || fail "the package's tree: $out"
 
 echo "50-deb: apt-get purge rivo2quildo"
 $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 rivo2quildo >/dev/null 2>&1 || fail "apt-get purge rivo2quildo failed"
