@@ -22,16 +22,22 @@ lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnin
 # The files the package owns, to find any left after the purge.
 mapfile -t owned < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|')
 
+tmp=$(mktemp -d)
+installed=0
+cleanup() {
+  [ $installed -eq 0 ] || apt_get purge rivo2quildo || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+apt_get() { $sudo apt-get -y -qq -o DPkg::Lock::Timeout=120 "$@" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; false; }; }
+
 if dpkg-query -W -f='${Status}' rivo2quildo 2>/dev/null | grep -q "install ok installed"; then
   echo "50-deb: removing the rivo2quildo already installed"
-  $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 rivo2quildo >/dev/null
+  apt_get purge rivo2quildo || fail "apt-get purge rivo2quildo failed"
 fi
-installed=0
-cleanup() { [ $installed -eq 0 ] || $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 rivo2quildo >/dev/null 2>&1 || true; }
-trap cleanup EXIT
 
 echo "50-deb: apt-get install ./$deb"
-$sudo apt-get install -y -qq -o DPkg::Lock::Timeout=120 "./$deb" >/dev/null 2>&1 || fail "apt-get install ./$deb failed"
+apt_get install "./$deb" || fail "apt-get install ./$deb failed"
 installed=1
 
 for f in /usr/bin/rivo2quildo /usr/bin/rivo2quildo-cli; do
@@ -39,8 +45,6 @@ for f in /usr/bin/rivo2quildo /usr/bin/rivo2quildo-cli; do
 done
 [ "$(man -w rivo2quildo-cli)" = /usr/share/man/man1/rivo2quildo-cli.1.gz ] || fail "man does not find rivo2quildo-cli(1)"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"; cleanup' EXIT
 build/deb/cli/rivo2quildo-cli examples/extraction-rivo.csv "$tmp/build-tree.csv"
 /usr/bin/rivo2quildo-cli examples/extraction-rivo.csv "$tmp/installed.csv" || fail "the installed rivo2quildo-cli failed"
 cmp "$tmp/build-tree.csv" "$tmp/installed.csv" || fail "the installed rivo2quildo-cli writes other bytes"
@@ -67,7 +71,7 @@ out=$(appstreamcli validate-tree --pedantic --no-net "$tmp/tree" 2>&1) &&
   ! grep -q '^[EWIP]: ' <<<"$out" || fail "the package's tree: $out"
 
 echo "50-deb: apt-get purge rivo2quildo"
-$sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 rivo2quildo >/dev/null 2>&1 || fail "apt-get purge rivo2quildo failed"
+apt_get purge rivo2quildo || fail "apt-get purge rivo2quildo failed"
 installed=0
 left=()
 for f in "${owned[@]}"; do
