@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests lack.
-# Usage: scripts/install-deps.sh [base] [gui] [windows] [fuzz] [bench] (default: all)
+# Usage: scripts/install-deps.sh [base] [gui] [windows] [fuzz] [bench] [deb] (default: all)
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(base gui windows fuzz bench)
+[ ${#groups[@]} -gt 0 ] || groups=(base gui windows fuzz bench deb)
 
 pkgs=()
 for g in "${groups[@]}"; do
@@ -16,6 +16,7 @@ for g in "${groups[@]}"; do
                     wine wine64 fonts-wine fonts-liberation xvfb xauth zip) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev valgrind) ;;
     bench) pkgs+=(libbenchmark-dev mawk gawk time hyperfine) ;;
+    deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db) ;;
     *) echo "install-deps: unknown group $g" >&2; exit 2 ;;
   esac
 done
