@@ -21,10 +21,14 @@ check() { local what=$1; shift; "$@" || fail "$what"; }
 finish() { [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }; }
 
 # table MSI TABLE: the table's rows as tab-separated fields, without the
-# three heading lines.
-table() { msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4; }
+# three heading lines. Run elsewhere: msiinfo writes a table's binary
+# columns (the icon) into files of the current folder.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+table() { (cd "$scratch" && msiinfo export "$1" "$2") | tr -d '\r' | tail -n +4; }
 has_row() { table "$1" "$2" | grep -qxF "$3"; }
 export -f table
+export scratch
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/$build/CMakeCache.txt" 2>/dev/null)
 msi=$root/$build/rivo2quildo-$version-x64.msi
