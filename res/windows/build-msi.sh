@@ -11,11 +11,16 @@ cd "$(dirname "$0")/../.."
 build=$(realpath -m --relative-to=. "$2")
 # The locale decides the code page wixl writes the strings in: pin it.
 export LC_ALL=C.UTF-8
-wixl -a x64 -D Version="$version" -D Build="$build" -o "$output" res/windows/rivo2quildo.wxs
-# wixl leaves the database code page neutral, which Windows reads in the
-# machine's own ANSI code page; the French strings are Windows-1252.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# wixl says "unimplemented" of every shortcut that is not advertised, and
+# writes it as asked all the same.
+status=0
+wixl -a x64 -D Version="$version" -D Build="$build" -o "$output" res/windows/rivo2quildo.wxs 2>"$tmp/wixl.err" || status=$?
+grep -v 'builder.vala:[0-9]*: unimplemented$' "$tmp/wixl.err" >&2 || true
+[ "$status" -eq 0 ] || exit "$status"
+# wixl leaves the database code page neutral, which Windows reads in the
+# machine's own ANSI code page; the French strings are Windows-1252.
 printf '\r\n\r\n1252\t_ForceCodepage\r\n' >"$tmp/_ForceCodepage.idt"
 msibuild "$output" -i "$tmp/_ForceCodepage.idt"
 # Nor does it write the package's language into the summary: French.

@@ -50,8 +50,9 @@ if [ "${1:-}" != --inside ]; then
   for f in rivo2quildo.exe rivo2quildo-cli.exe; do
     check "file $f" bash -c "table '$msi' File | cut -f3 | grep -qxF '$f'"
   done
-  # The Start-menu shortcut: menu folder, name, the program's component, icon.
-  check "shortcut row" bash -c "table '$msi' Shortcut | awk -F'\t' '\$2 == \"ProgramMenuFolder\" && \$3 == \"$name\" && \$4 == \"Fenetre\" && \$9 == \"rivo2quildo.ico\" { found = 1 } END { exit !found }'"
+  # The Start-menu shortcut: menu folder, name, the program's component, a
+  # plain (not advertised) target, the icon.
+  check "shortcut row" bash -c "table '$msi' Shortcut | awk -F'\t' '\$2 == \"ProgramMenuFolder\" && \$3 == \"$name\" && \$4 == \"Fenetre\" && \$5 == \"[#rivo2quildo.exe]\" && \$9 == \"rivo2quildo.ico\" { found = 1 } END { exit !found }'"
   check "icon stored" bash -c "table '$msi' Icon | cut -f1 | grep -qxF rivo2quildo.ico"
   check "older versions removed" has_row "$msi" Upgrade "$upgrade_code	0.0.0	$version		256		OLDERFOUND"
   check "same or newer detected" has_row "$msi" Upgrade "$upgrade_code	$version			258		SAMEORNEWERFOUND"
