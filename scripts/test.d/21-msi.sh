@@ -30,15 +30,16 @@ has_row() { table "$1" "$2" | grep -qxF "$3"; }
 export -f table
 export scratch
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/$build/CMakeCache.txt" 2>/dev/null)
-msi=$root/$build/rivo2quildo-$version-x64.msi
-
+# First outside any X server: the build and the package's tables; then the
+# script runs itself again inside one, for the Wine part.
 if [ "${1:-}" != --inside ]; then
   R2Q_MINGW_BUILD="$build" scripts/build-windows.sh >/dev/null || exit 1
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-  msi=$root/$build/rivo2quildo-$version-x64.msi
-  [ -n "$version" ] && [ -f "$msi" ] || { echo "no package for version '$version'" >&2; exit 1; }
+fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+msi=$root/$build/rivo2quildo-$version-x64.msi
+[ -n "$version" ] && [ -f "$msi" ] || { echo "no package for version '$version'" >&2; exit 1; }
 
+if [ "${1:-}" != --inside ]; then
   for row in "ProductName	rivo2quildo" "ProductVersion	$version" "Manufacturer	Projet rivo2quildo" \
              "UpgradeCode	$upgrade_code" "ProductLanguage	1036" "ALLUSERS	1" "ARPPRODUCTICON	rivo2quildo.ico"; do
     check "Property row '$row'" has_row "$msi" Property "$row"
