@@ -183,6 +183,12 @@ for case in "older:$msi" "same:$again"; do
   check "${case%%:*} version: files untouched" same_files "$stage"
 done
 
+# The installed package itself, run again: nothing to do, nothing changed.
+msiexec_qn /i "$newer" rerun
+check "installed package run again: no error" [ $? -eq 0 ]
+check "installed package run again: 1.0.1 alone, same product" [ "$(entries)" = "$code2|1.0.1|Projet rivo2quildo" ]
+check "installed package run again: files untouched" same_files "$stage"
+
 # ---- Silent removal: no file, folder, shortcut or registry key left.
 msiexec_qn /x "$newer" remove
 check "silent removal succeeds" [ $? -eq 0 ]
