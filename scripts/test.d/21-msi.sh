@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The Windows Installer package: its tables read with msiinfo, then, under
-# Wine in a prefix of its own and headless under Xvfb, a silent install, the
-# installed programs run, a major upgrade, refused downgrades, and a silent
-# removal that leaves nothing behind. R2Q_MINGW_BUILD (default build/mingw)
-# may be set.
+# The Windows packages. The zip's contents; the MSI's tables read with
+# msiinfo, then, under Wine in a prefix of its own and headless under Xvfb, a
+# silent install, the installed programs run, a major upgrade, refused
+# downgrades, and a silent removal that leaves nothing behind.
+# R2Q_MINGW_BUILD (default build/mingw) may be set.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -58,6 +58,19 @@ if [ "${1:-}" != --inside ]; then
   check "older versions removed" has_row "$msi" Upgrade "$upgrade_code	0.0.0	$version		256		OLDERFOUND"
   check "same or newer detected" has_row "$msi" Upgrade "$upgrade_code	$version			258		SAMEORNEWERFOUND"
   check "refusal message" bash -c "table '$msi' LaunchCondition | grep -q '^Installed OR NOT SAMEORNEWERFOUND	.*version plus récente de rivo2quildo est déjà installée'"
+
+  # The zip stays beside the package, for a USB key: the two programs and
+  # LISEZMOI.txt, UTF-8 with a byte order mark, CR LF, the version filled in.
+  check "zip and its LISEZMOI.txt" python3 - "$build/rivo2quildo-windows.zip" "$version" <<'EOF'
+import sys, zipfile
+names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+assert names == ["LISEZMOI.txt", "rivo2quildo-cli.exe", "rivo2quildo.exe"], names
+text = zipfile.ZipFile(sys.argv[1]).read("LISEZMOI.txt")
+assert text.startswith(b"\xef\xbb\xbf"), "no byte order mark"
+assert text.endswith(b"\r\n") and text.count(b"\n") == text.count(b"\r\n") == text.count(b"\r"), "not CR LF"
+text = text[3:].decode("utf-8")
+assert text.startswith("rivo2quildo %s " % sys.argv[2]) and "@" not in text, "version"
+EOF
   finish
 
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside
