@@ -5,6 +5,7 @@
 # downgrades, and a silent removal that leaves nothing behind.
 # R2Q_MINGW_BUILD (default build/mingw) may be set.
 set -uo pipefail
+self=$(realpath "$0")
 cd "$(dirname "$0")/../.."
 root=$PWD
 build=${R2Q_MINGW_BUILD:-build/mingw}
@@ -73,7 +74,7 @@ assert text.startswith("rivo2quildo %s " % sys.argv[2]) and "@" not in text, "ve
 EOF
   finish
 
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$self" --inside
   exit $?
 fi
 
