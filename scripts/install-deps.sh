@@ -13,7 +13,7 @@ for g in "${groups[@]}"; do
     gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n
                 fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2 fonts-croscore) ;;
     windows) pkgs+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-                    wine wine64 fonts-wine fonts-liberation xvfb xauth zip) ;;
+                    wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils zip wixl msitools) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev valgrind) ;;
     bench) pkgs+=(libbenchmark-dev mawk gawk time hyperfine) ;;
     deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db) ;;
