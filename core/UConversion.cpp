@@ -62,7 +62,7 @@ AnsiString ConvertirLigne(const AnsiString& Line, TStringList& Fields) {
     return result;
 }
 
-void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName) {
+void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours) {
     TStringList lignes;
     lignes.LoadFromFile(InputName);
     const int n = lignes.Count();
@@ -73,6 +73,8 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName)
     TStringList champs;
     AnsiString ligne;
     for (int i = 1; i < n; ++i) {
+        if (LigneEnCours)
+            *LigneEnCours = i;
         ConvertirLigne(lignes[i], champs, ligne);
         ligne.append("\r\n", 2);
         sortie.Write(ligne);

@@ -1,12 +1,14 @@
-// TLineSplitter on arbitrary bytes: the lines, joined again with the line ends
-// that cut them, give the bytes back, and any cutting of the bytes into
-// pieces gives the same lines.
+// TLineSplitter on arbitrary bytes: the lines of the tests' reference, which
+// joined again with the line ends that cut them give the bytes back, and any
+// cutting of the bytes into pieces gives the same lines.
 #include "fuzz/FuzzCheck.h"
 
 #include "rtl/Classes.h"
+#include "reference/Reference.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     a.Feed(buf, len);
     a.Finish();
     FUZZ_CHECK(RejoinsToBuffer(whole, buf, len));
+    FUZZ_CHECK(HoldsExactly(whole, reference::Lines(std::string_view(buf, len))));
 
     pieces.Clear();
     TLineSplitter b(pieces);
