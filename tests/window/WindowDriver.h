@@ -18,8 +18,8 @@
 // - FullFileName is what the platform's file dialog makes of a name typed
 //   while it shows a folder, so tests expect the same full names on every
 //   backend;
-// - SizesClientArea tells whether the backend promises the client size
-//   (Qt: the window manager adds the frame) or the outer size (Win32).
+// - ReadForm tells the outer size only where the platform tells of the
+//   frame (Win32 always; Qt under a window manager that reports it).
 #pragma once
 
 #include "rtl/AnsiString.h"
@@ -106,7 +106,6 @@ struct TFormView {
     bool HasMenu = false;
     bool Visible = false;
 };
-bool SizesClientArea();
 
 struct TControlView {
     TRect Bounds;             // in the form's client area

@@ -300,8 +300,6 @@ TModalReport RunWithModals(const std::function<void()>& action, std::vector<TMod
     return run->report;
 }
 
-bool SizesClientArea() { return true; }
-
 TFormView ReadForm(TForm& form) {
     QWidget* w = WidgetOf(form);
     TFormView view;

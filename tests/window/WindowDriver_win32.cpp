@@ -420,8 +420,6 @@ TModalReport RunWithModals(const std::function<void()>& action, std::vector<TMod
     return run.report;
 }
 
-bool SizesClientArea() { return false; }
-
 TFormView ReadForm(TForm& form) {
     HWND h = HwndOf(form);
     const UINT dpi = DpiOf(h);

@@ -2,6 +2,7 @@
 // manager so that Tab walks the controls; the error box as a MessageBoxW)
 // and the form (a top-level window of our own class).
 #include "vcl/Backend.h"
+#include "vcl/win32/Modal.h"
 #include "vcl/win32/Text.h"
 
 #include <algorithm>
@@ -71,6 +72,12 @@ public:
 
     void SetFont(const TFont&) override {}   // each control gets its own from the layer
 
+    int ClientWidth() const override {
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        return Unscale(r.right, DpiOf(hwnd_));
+    }
+
     // The dialog manager walks the WS_TABSTOP children in z-order: put them
     // in that order, the first on top.
     void SetTabOrder(const std::vector<TWinControlImpl*>& order) override {
@@ -109,6 +116,13 @@ public:
                 return 0;
             }
             break;   // IDOK / IDCANCEL of the dialog manager: no default or cancel button
+        case DM_GETDEFID: {
+            // Enter clicks the focused button, none other: the default follows the focus.
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus) && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+                return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+            return 0;
+        }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
@@ -233,6 +247,7 @@ public:
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
         HWND parent = owner ? static_cast<HWND>(owner->Handle()) : nullptr;
         if (parent && !IsWindowVisible(parent)) parent = nullptr;
+        TModalScope scope(parent);
         MessageBoxW(parent, ToWide(text).c_str(), ToWide(title).c_str(), MB_OK | MB_ICONSTOP | (parent ? 0 : MB_TASKMODAL));
     }
 

@@ -41,6 +41,12 @@ public:
     virtual HBRUSH CtlColor(HDC dc, HBRUSH formBrush, COLORREF formColor) = 0;
     // The screen's dpi changed: place and font again.
     virtual void Rescale(UINT dpi) = 0;
+    // A message to the control itself, before its class handles it: true
+    // when handled, with its result.
+    virtual bool OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        (void)msg, (void)wParam, (void)lParam, (void)result;
+        return false;
+    }
 };
 TWin32Child* ChildOf(HWND hwnd);
 void AttachChild(HWND hwnd, TWin32Child* child);
