@@ -31,6 +31,10 @@ TEST_F(WindowTest, OpenDialogShowsCsvFilesAndPutsTheFullNameInEdit1) {
     EXPECT_EQ(view.FilterShown, 0);
     EXPECT_EQ(view.Folder, FullFileName(Folder(), "."));
     EXPECT_EQ(view.NameText, "");
+    if (DialogsInFrench()) {
+        EXPECT_EQ(view.AcceptText, "Ouvrir");
+        EXPECT_EQ(view.CancelText, "Annuler");
+    }
     EXPECT_EQ(listed, (std::vector<AnsiString>{"a.csv", "b.csv"}));
     EXPECT_EQ(Form1->Edit1->Text(), FullFileName(Folder(), "b.csv"));
     EXPECT_EQ(Form1->OpenDialog1->FilterIndex, 1);
@@ -78,6 +82,10 @@ TEST_F(WindowTest, SaveDialogListsOnlyExportrvAndKeepsItsInitialChoice) {
 
     EXPECT_EQ(steps, 1);
     EXPECT_TRUE(view.Save);
+    if (DialogsInFrench()) {
+        EXPECT_EQ(view.AcceptText, "Enregistrer");
+        EXPECT_EQ(view.CancelText, "Annuler");
+    }
     EXPECT_EQ(view.FilterNames, std::vector<AnsiString>{"Fichier QUILDO (exportrv)"});
     EXPECT_EQ(view.Folder, FullFileName(start.SaveFolder, "."));
     EXPECT_EQ(view.NameText, "exportrv");
@@ -127,6 +135,7 @@ TEST_F(WindowTest, SaveDialogAsksBeforeChoosingAnExistingFile) {
     EXPECT_EQ(steps, 3);
     // The question's wording is the platform's own (Wine's names no file).
     EXPECT_FALSE(question.Text.empty());
+    if (DialogsInFrench()) EXPECT_NE(question.Text.find("existe d\xE9j\xE0"), AnsiString::npos) << question.Text;
     EXPECT_EQ(question.Buttons, (std::vector<TButtonRole>{TButtonRole::Yes, TButtonRole::No}));
     EXPECT_EQ(Form1->Edit2->Text(), StartNames().Output);
 

@@ -39,6 +39,15 @@ TEST_F(WindowTest, WindowFrameTitleAndBackground) {
     EXPECT_TRUE(form.Sizeable);
     EXPECT_FALSE(form.HasMenu);
     EXPECT_TRUE(form.Visible);
+    EXPECT_TRUE(form.HasProgramIcon);
+}
+
+// The dpi the run was started for (R2Q_EXPECT_DPI), so that a run meant for
+// 144 dpi cannot pass at 96.
+TEST_F(WindowTest, DrawsAtTheScreensDpi) {
+    const char* expected = std::getenv("R2Q_EXPECT_DPI");
+    if (!expected) GTEST_SKIP() << "R2Q_EXPECT_DPI not set";
+    EXPECT_EQ(ScreenDpi(*Form1), std::atoi(expected));
 }
 
 struct ControlCase {
@@ -90,6 +99,15 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
         EXPECT_EQ(view.Text.find('&'), AnsiString::npos);
     }
     EXPECT_EQ(familiesUsed.size(), 1u) << "one face for the whole window";
+}
+
+// A screen reader says each name field's label on it.
+TEST_F(WindowTest, EachNameFieldIsNamedByItsLabel) {
+    EXPECT_EQ(AccessibleName(*Form1->Edit1), "Fichier extrait de RIVO :");
+    EXPECT_EQ(AccessibleName(*Form1->Edit2), "Fichier pour QUILDO :");
+    EXPECT_EQ(Form1->Label1->FocusControl(), Form1->Edit1);
+    EXPECT_EQ(Form1->Label2->FocusControl(), Form1->Edit2);
+    EXPECT_EQ(Form1->Label3->FocusControl(), nullptr);
 }
 
 TEST_F(WindowTest, LabelsStayLeftOfTheirEditFields) {

@@ -116,13 +116,6 @@ public:
                 return 0;
             }
             break;   // IDOK / IDCANCEL of the dialog manager: no default or cancel button
-        case DM_GETDEFID: {
-            // Enter clicks the focused button, none other: the default follows the focus.
-            HWND focus = GetFocus();
-            if (focus && IsChild(hwnd_, focus) && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
-                return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
-            return 0;
-        }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:

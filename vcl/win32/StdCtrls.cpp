@@ -168,10 +168,17 @@ public:
     }
 
     // The default-button look, and so Enter, follow the focus, however it
-    // came (Tab, a click, back from a dialog): the form has no default button.
-    bool OwnMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override {
-        if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
-            SendMessageW(hwnd_, BM_SETSTYLE, msg == WM_SETFOCUS ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    // came (Tab, a click, back from a dialog): the form has no default
+    // button, and whatever the dialog manager sets, the focus decides.
+    bool OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
+            focused_ = msg == WM_SETFOCUS;
+            SendMessageW(hwnd_, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        } else if (msg == BM_SETSTYLE) {
+            const WPARAM type = focused_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+            result = DefSubclassProc(hwnd_, msg, (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | type, lParam);
+            return true;
+        }
         return false;
     }
 
@@ -183,6 +190,7 @@ public:
 
 private:
     std::function<void()> onClick_;
+    bool focused_ = false;
 };
 
 }  // namespace
