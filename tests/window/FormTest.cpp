@@ -27,7 +27,9 @@ TEST_F(WindowTest, WindowFrameTitleAndBackground) {
     EXPECT_EQ(form.FrameLeft, 198);
     EXPECT_EQ(form.FrameTop, 103);
     // The outer size where the platform tells of the frame, else the client
-    // area inside an ordinary frame.
+    // area inside an ordinary frame. R2Q_EXPECT_FRAME: a window manager that
+    // reports it is running.
+    if (std::getenv("R2Q_EXPECT_FRAME")) EXPECT_NE(form.OuterWidth, 0);
     if (form.OuterWidth != 0) {
         EXPECT_EQ(form.OuterWidth, 512);
         EXPECT_EQ(form.OuterHeight, 225);
