@@ -39,7 +39,7 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null
 ready=$(date +%s%N)
 ctest --test-dir "$R2Q_BUILD" --output-on-failure -j 4
 status=$?
-# The window's layout and faces at 120 and 144 dpi: the prefix's dpi, read
+# The window tests again at 120 and 144 dpi (layout, faces, bold): the prefix's dpi, read
 # when the server starts.
 for dpi in 120 144; do
   wineserver -k 2>/dev/null; wineserver -w
@@ -47,7 +47,7 @@ for dpi in 120 144; do
   wineserver -w
   echo "window tests at $dpi dpi"
   R2Q_EXPECT_DPI=$dpi WINEDEBUG=-all wine "$R2Q_BUILD/tests/window/window_tests.exe" \
-    --gtest_filter='*Frame*:*EveryControl*:*Notice*:*Labels*:*NamedBy*:*DrawsAt*' --gtest_brief=1 </dev/null || status=1
+    --gtest_brief=1 </dev/null || status=1
 done
 wineserver -k 2>/dev/null
 finished=$(date +%s%N)

@@ -78,6 +78,8 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
     ASSERT_FALSE(faces.empty());
     EXPECT_EQ(faces.front(), "MS Sans Serif");
     std::set<AnsiString> familiesUsed;
+    // Scaled, a scalable face's hinting may round a height by a pixel.
+    const int heightSlack = ScreenDpi(*Form1) == 96 ? 0 : 1;
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto* control = dynamic_cast<TControl*>(Form1->FindComponent(c.name));
@@ -93,7 +95,7 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
         } else {
             EXPECT_EQ(view.Bounds, c.bounds);
         }
-        EXPECT_EQ(view.FontPixelHeight, c.pixelHeight);
+        EXPECT_NEAR(view.FontPixelHeight, c.pixelHeight, heightSlack);
         EXPECT_EQ(view.Bold, c.bold);
         EXPECT_NE(std::find(faces.begin(), faces.end(), view.FontFamily), faces.end()) << view.FontFamily;
         familiesUsed.insert(view.FontFamily);

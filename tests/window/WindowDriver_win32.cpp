@@ -374,6 +374,42 @@ COLORREF PaintedTextColor(HWND control) {
     return c;
 }
 
+// Pixels a font inks for a sample text.
+int InkOf(HFONT font) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 600, 100);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT r{0, 0, 600, 100};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    const wchar_t sample[] = L"Fichier pour QUILDO";
+    TextOutW(dc, 2, 2, sample, static_cast<int>(wcslen(sample)));
+    int ink = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 600; ++x) ink += GetPixel(dc, x, y) != RGB(255, 255, 255);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+// Bold as drawn, not as claimed: heavier than the same font at normal weight
+// (Wine's Tahoma reports its bold weight but draws the regular glyphs).
+bool DrawnBold(HFONT font) {
+    LOGFONTW lf{};
+    if (!font || !GetObjectW(font, sizeof lf, &lf) || lf.lfWeight < FW_BOLD) return false;
+    lf.lfWeight = FW_NORMAL;
+    HFONT regular = CreateFontIndirectW(&lf);
+    const bool heavier = InkOf(font) * 10 > InkOf(regular) * 11;
+    DeleteObject(regular);
+    return heavier;
+}
+
 }  // namespace
 
 // The file dialogs remember, per program, the folder last chosen and start
@@ -563,7 +599,7 @@ TControlView ReadControl(TControl& control) {
     ReleaseDC(h, dc);
     view.FontFamily = FromWide(face);
     view.FontPixelHeight = Unscale(tm.tmHeight - tm.tmInternalLeading, dpi);
-    view.Bold = tm.tmWeight >= FW_BOLD;
+    view.Bold = tm.tmWeight >= FW_BOLD && DrawnBold(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
     view.TextWidth = Unscale(size.cx, dpi);
     view.TextColor = PaintedTextColor(h);
 

@@ -37,7 +37,8 @@ COLORREF ToColorRef(TColor color) {
 }
 
 const std::vector<AnsiString>& FallbackFaces() {
-    static const std::vector<AnsiString> faces{"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Liberation Sans",
+    // Liberation Sans before Tahoma: Wine's Tahoma claims a bold it draws regular.
+    static const std::vector<AnsiString> faces{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Tahoma",
                                                "Arial"};
     return faces;
 }
