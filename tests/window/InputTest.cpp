@@ -49,11 +49,12 @@ TEST_F(WindowTest, EnterOrReturnOnAFocusedButtonClicksIt) {
         auto* button = dynamic_cast<TButton*>(Form1->FindComponent(c.button));
         ASSERT_NE(button, nullptr);
         TabTo(*button);
+        if (HasFatalFailure()) return;
         TModalReport report = RunWithModals([&] { PressKey(c.key); }, {[](TModal& m) { m.Cancel(); }});
         EXPECT_EQ(report.StepsRun, c.modals);
         EXPECT_EQ(ReadControl(*Form1->Label3).Text, c.notice);
         EXPECT_EQ(Application->Terminated(), c.terminates);
-        EXPECT_FALSE(ReadControl(*button).IsDefaultButton && !ReadControl(*button).HasFocus);
+        ExpectDefaultLookOnlyOnFocus();
     }
 }
 
