@@ -10,7 +10,6 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTranslator>
