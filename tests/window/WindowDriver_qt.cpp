@@ -235,7 +235,8 @@ void Poll(const std::shared_ptr<ModalRun>& run) {
     if (run->finished) return;
     QTimer::singleShot(PollMs, qApp, [run] { Poll(run); });
     QWidget* top = QApplication::activeModalWidget();
-    if (!top || !top->isVisible()) return;
+    // On a real X server a window takes input once it is on the screen.
+    if (!top || !top->isVisible() || !top->windowHandle() || !top->windowHandle()->isExposed()) return;
     if (top != run->handled) {
         run->handled = top;
         run->since.restart();
