@@ -1,6 +1,6 @@
 // The Qt backend's rule for modal windows: when one closes, the form that
-// owns it is made active again with its focus where it was, for window
-// managers that leave the keyboard elsewhere.
+// owns it is made active again with its focus where it was. Without a window
+// manager nothing else gives the form the keyboard back.
 #pragma once
 
 #include <QApplication>

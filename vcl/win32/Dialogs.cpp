@@ -1,7 +1,6 @@
 // Win32 backend: the common file dialogs (GetOpenFileNameW/GetSaveFileNameW),
 // with the flags the options name and the Explorer style, nothing more.
 #include "vcl/Backend.h"
-#include "vcl/win32/Modal.h"
 #include "vcl/win32/Text.h"
 
 #include <commdlg.h>
@@ -58,7 +57,6 @@ public:
         ofn.Flags = FlagsOf(request.Options);   // no default extension: none is added
 
         TFileDialogResult result;
-        TModalScope scope(ofn.hwndOwner);
         const BOOL confirmed = request.Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
         if (!confirmed) return result;
         result.Confirmed = true;

@@ -2,7 +2,6 @@
 // manager so that Tab walks the controls; the error box as a MessageBoxW)
 // and the form (a top-level window of our own class).
 #include "vcl/Backend.h"
-#include "vcl/win32/Modal.h"
 #include "vcl/win32/Text.h"
 
 #include <algorithm>
@@ -240,7 +239,6 @@ public:
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
         HWND parent = owner ? static_cast<HWND>(owner->Handle()) : nullptr;
         if (parent && !IsWindowVisible(parent)) parent = nullptr;
-        TModalScope scope(parent);
         MessageBoxW(parent, ToWide(text).c_str(), ToWide(title).c_str(), MB_OK | MB_ICONSTOP | (parent ? 0 : MB_TASKMODAL));
     }
 
