@@ -10,7 +10,7 @@ pkgs=()
 for g in "${groups[@]}"; do
   case "$g" in
     base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time) ;;
-    gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n
+    gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n openbox
                 fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2 fonts-croscore) ;;
     windows) pkgs+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
                     wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils zip wixl msitools) ;;

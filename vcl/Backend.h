@@ -6,11 +6,20 @@
 //
 // A backend must also honour these rules, which the window tests check:
 // - TFormImpl::SetBounds gets the outer frame; a toolkit that sizes only the
-//   client area gives it the outer size less an ordinary frame (4 px each
-//   side, a 19 px caption: 512 x 225 outer is a 504 x 198 client area);
+//   client area asks the window manager for its frame and gives the client
+//   area the outer size less that frame, or, where no frame is told of, less
+//   an ordinary one (4 px each side, a 19 px caption: 512 x 225 outer is a
+//   504 x 198 client area);
 // - fonts: the face asked for, else a fixed list of fallbacks, so the same
 //   face is used on every machine; TFont::Height -11 is 11 pixels at 96 dpi;
-// - no default button, no cancel button, no keyboard accelerators;
+// - no default button, no cancel button, no keyboard accelerators; Enter or
+//   Return on a focused button clicks it, as the Windows dialog manager does,
+//   and any default-button look follows the focus;
+// - a file dropped on an edit field replaces its text with the file's full
+//   name, as if typed; nothing else happens;
+// - a label's focus control takes the label's text as its accessible name;
+// - after a modal window (file dialog, question, error box) the form that
+//   owns it is active again, with the keyboard where it was;
 // - file dialogs: the filter's description shown, its pattern deciding the
 //   listing; no extension added; ofFileMustExist refuses a missing name;
 //   ofOverwritePrompt asks before choosing an existing file; after a
@@ -53,6 +62,8 @@ public:
     virtual void SetWordWrap(bool wordWrap) = 0;
     // The size the caption takes on one line in the label's font, at 96 dpi.
     virtual TSize TextExtent() const = 0;
+    // The control the label names (null: none), for screen readers.
+    virtual void SetFocusControl(TWinControlImpl* control) = 0;
 };
 
 class TEditImpl : public TWinControlImpl {
@@ -75,6 +86,8 @@ public:
     virtual void SetFont(const TFont& font) = 0;
     // The controls that take the focus, in the Tab key's order.
     virtual void SetTabOrder(const std::vector<TWinControlImpl*>& order) = 0;
+    // The client area's width now, at 96 dpi.
+    virtual int ClientWidth() const = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual void* Handle() const = 0;

@@ -87,7 +87,8 @@ public:
     void ParentFontChanged();
 
 protected:
-    friend class TForm;   // applies the tab order to the controls' impls
+    friend class TForm;    // applies the tab order to the controls' impls
+    friend class TLabel;   // names its focus control's impl
     // The concrete control creates its impl and hands it over at once.
     TControl(TForm* parent, std::unique_ptr<TControlImpl> impl);
     TControlImpl& ControlImpl() const { return *impl_; }

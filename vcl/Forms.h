@@ -32,6 +32,8 @@ public:
     int Width() const { return bounds_.Width; }
     int Height() const { return bounds_.Height; }
     void SetBounds(int left, int top, int width, int height);
+    // The client area's width as it is now.
+    int ClientWidth() const;
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
@@ -44,8 +46,8 @@ public:
     // the application.
     void Close();
 
-    // Orders the Tab key's walk by the controls' TabOrder; called once the
-    // controls exist.
+    // Orders the Tab key's walk by the controls' TabOrder, each label's
+    // focus control just after the label; called once the controls exist.
     void ApplyTabOrder();
 
     void* Handle() const;
@@ -136,9 +138,13 @@ struct TFontDescription {
 };
 inline constexpr TFontDescription WindowFont{};
 
+// How a label takes its size: the one described, its text's (AutoSize), or
+// the one described unless its text is wider (TLabel::WidensToText).
+enum class TLabelSizing { Fixed, AutoSize, WidensToText };
+
 // One component. F is the form class; Field says which of its members gets
 // the component, and so the component's kind. Dialogs take Text as their
-// FileName; a label with AutoSize fits its text from its place.
+// FileName.
 template <class F>
 struct TComponentDescription {
     using TField = std::variant<TLabel* F::*, TEdit* F::*, TButton* F::*, TOpenDialog* F::*,
@@ -148,10 +154,11 @@ struct TComponentDescription {
     int Left, Top, Width, Height;
     const char* Text;
     TFontDescription Font;
-    int TabOrder;           // NoTabStop for components the Tab key skips
-    bool AutoSize;          // labels only
-    const char* InitialDir; // dialogs only
+    int TabOrder;            // NoTabStop for components the Tab key skips
+    TLabelSizing Sizing;     // labels only
+    const char* InitialDir;  // dialogs only
     void (F::*OnClick)(TObject* Sender);
+    TEdit* F::*FocusControl = nullptr;   // labels only: the field the label names
 };
 
 template <class F>
@@ -165,7 +172,8 @@ struct TFormDescription {
 };
 
 // Builds form from its description: the form's values, then each component
-// in table order, its field set and its handler bound, then the tab order.
+// in table order, its field set and its handler bound, then the labels'
+// focus controls (which may come later in the table) and the tab order.
 template <class F>
 void CreateFromDescription(F& form, const TFormDescription<F>& d) {
     form.SetName(d.Name);
@@ -201,7 +209,8 @@ void CreateFromDescription(F& form, const TFormDescription<F>& d) {
                 using TKind = std::remove_pointer_t<TPointer>;
                 if constexpr (std::is_same_v<TKind, TLabel>) {
                     auto* label = new TLabel(&form);
-                    label->SetAutoSize(c.AutoSize);
+                    label->SetAutoSize(c.Sizing == TLabelSizing::AutoSize);
+                    label->SetWidensToText(c.Sizing == TLabelSizing::WidensToText);
                     label->SetCaption(c.Text);
                     placeControl(*label);
                     form.*member = label;
@@ -227,5 +236,7 @@ void CreateFromDescription(F& form, const TFormDescription<F>& d) {
             },
             c.Field);
     }
+    for (const TComponentDescription<F>& c : d.Components)
+        if (c.FocusControl) (form.*std::get<TLabel* F::*>(c.Field))->SetFocusControl(form.*c.FocusControl);
     form.ApplyTabOrder();
 }

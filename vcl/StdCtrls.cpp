@@ -4,6 +4,8 @@
 #include "vcl/Backend.h"
 #include "vcl/Forms.h"
 
+#include <algorithm>
+
 TLabel::TLabel(TForm* parent) : TControl(parent, CreateLabelImpl(parent->Impl())) {
     Impl().SetWordWrap(wordWrap_);
     AdjustBounds();
@@ -27,15 +29,31 @@ void TLabel::SetWordWrap(bool wordWrap) {
     Impl().SetWordWrap(wordWrap);
 }
 
+void TLabel::SetWidensToText(bool widens) {
+    widensToText_ = widens;
+    AdjustBounds();
+}
+
+void TLabel::SetFocusControl(TWinControl* control) {
+    focusControl_ = control;
+    Impl().SetFocusControl(control ? &static_cast<TWinControlImpl&>(control->ControlImpl()) : nullptr);
+}
+
 void TLabel::SetBounds(int left, int top, int width, int height) {
+    designedWidth_ = width;
     TControl::SetBounds(left, top, width, height);
     AdjustBounds();
 }
 
-// An auto-sized label keeps its top-left corner and takes its text's size.
+// An auto-sized label keeps its top-left corner and takes its text's size;
+// one that widens keeps its height and at least its designed width.
 void TLabel::AdjustBounds() {
-    if (!autoSize_) return;
+    if (!autoSize_ && !widensToText_) return;
     TSize extent = Impl().TextExtent();
+    if (!autoSize_) {
+        const int room = Parent()->ClientWidth() - Left();
+        extent = {std::max(designedWidth_, std::min(extent.Width, room)), Height()};
+    }
     if (extent.Width != Width() || extent.Height != Height())
         TControl::SetBounds(Left(), Top(), extent.Width, extent.Height);
 }

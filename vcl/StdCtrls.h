@@ -8,7 +8,9 @@ class TEditImpl;
 class TButtonImpl;
 
 // A text with no frame. AutoSize (the default) fits the label to its text
-// whenever the text or the font changes; WordWrap is off by default.
+// whenever the text or the font changes; WordWrap is off by default. A fixed
+// label that WidensToText keeps its width unless its text is wider: it then
+// widens to the text, no further than its form's client area.
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm* parent);
@@ -19,6 +21,11 @@ public:
     void SetAutoSize(bool autoSize);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wordWrap);
+    bool WidensToText() const { return widensToText_; }
+    void SetWidensToText(bool widens);
+    // The control this label names: a screen reader says the label's text on it.
+    TWinControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TWinControl* control);
 
     void SetBounds(int left, int top, int width, int height) override;
 
@@ -32,6 +39,9 @@ private:
     AnsiString caption_;
     bool autoSize_ = true;
     bool wordWrap_ = false;
+    bool widensToText_ = false;
+    int designedWidth_ = 0;
+    TWinControl* focusControl_ = nullptr;
 };
 
 class TEdit : public TWinControl {

@@ -29,6 +29,16 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null
 ready=$(date +%s%N)
 ctest --test-dir "$R2Q_BUILD" --output-on-failure -j 4
 status=$?
+# The window tests again at 120 and 144 dpi (layout, faces, bold): the prefix's dpi, read
+# when the server starts.
+for dpi in 120 144; do
+  wineserver -k 2>/dev/null; wineserver -w
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
+  wineserver -w
+  echo "window tests at $dpi dpi"
+  R2Q_EXPECT_DPI=$dpi WINEDEBUG=-all wine "$R2Q_BUILD/tests/window/window_tests.exe" \
+    --gtest_brief=1 </dev/null || status=1
+done
 wineserver -k 2>/dev/null
 finished=$(date +%s%N)
 echo "Wine: prefix set-up $(( (ready - started) / 1000000 )) ms, tests $(( (finished - ready) / 1000000 )) ms"

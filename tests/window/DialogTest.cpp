@@ -31,6 +31,10 @@ TEST_F(WindowTest, OpenDialogShowsCsvFilesAndPutsTheFullNameInEdit1) {
     EXPECT_EQ(view.FilterShown, 0);
     EXPECT_EQ(view.Folder, FullFileName(Folder(), "."));
     EXPECT_EQ(view.NameText, "");
+    if (DialogsInFrench()) {
+        EXPECT_EQ(view.AcceptText, "Ouvrir");
+        EXPECT_EQ(view.CancelText, "Annuler");
+    }
     EXPECT_EQ(listed, (std::vector<AnsiString>{"a.csv", "b.csv"}));
     EXPECT_EQ(Form1->Edit1->Text(), FullFileName(Folder(), "b.csv"));
     EXPECT_EQ(Form1->OpenDialog1->FilterIndex, 1);
@@ -60,17 +64,16 @@ TEST_F(WindowTest, CancellingEitherDialogChangesNothing) {
                                     }});
         EXPECT_EQ(steps, 1);
         EXPECT_EQ(Form1->Edit1->Text(), "avant");
-        EXPECT_EQ(Form1->Edit2->Text(), "C:\\exportrv.csv");
+        EXPECT_EQ(Form1->Edit2->Text(), StartNames().Output);
         EXPECT_EQ(ReadControl(*Form1->Label3).Text, "");
     }
     EXPECT_EQ(Form1->OpenDialog1->FileName, "");
-    EXPECT_EQ(Form1->SaveDialog1->FileName, "C:\\exportrv");
+    EXPECT_EQ(Form1->SaveDialog1->FileName, StartNames().SaveName);
 }
 
 TEST_F(WindowTest, SaveDialogListsOnlyExportrvAndKeepsItsInitialChoice) {
-    // Where "C:\exportrv" puts the dialog is the platform's: Windows opens
-    // C:\ with exportrv in the name box, Qt takes it as a plain name in the
-    // current folder. Either way the two make up the initial choice.
+    // Windows opens C:\ with exportrv in the name box; Linux the home folder.
+    const TStartNames start = StartNames();
     TFileDialogView view;
     int steps = ClickWithModals(*Form1->Button2, {[&](TModal& m) {
                                     view = m.FileDialog();
@@ -79,9 +82,15 @@ TEST_F(WindowTest, SaveDialogListsOnlyExportrvAndKeepsItsInitialChoice) {
 
     EXPECT_EQ(steps, 1);
     EXPECT_TRUE(view.Save);
+    if (DialogsInFrench()) {
+        EXPECT_EQ(view.AcceptText, "Enregistrer");
+        EXPECT_EQ(view.CancelText, "Annuler");
+    }
     EXPECT_EQ(view.FilterNames, std::vector<AnsiString>{"Fichier QUILDO (exportrv)"});
-    EXPECT_EQ(FullFileName(view.Folder, view.NameText), FullFileName(view.Folder, "C:\\exportrv"));
-    EXPECT_EQ(Form1->Edit2->Text(), FullFileName(view.Folder, "C:\\exportrv"));
+    EXPECT_EQ(view.Folder, FullFileName(start.SaveFolder, "."));
+    EXPECT_EQ(view.NameText, "exportrv");
+    EXPECT_EQ(Form1->Edit2->Text(), FullFileName(start.SaveFolder, "exportrv"));
+    EXPECT_EQ(Form1->Edit2->Text(), start.SaveName);
 
     // The bare pattern lists files of exactly that name, in a folder of ours.
     for (const char* f : {"exportrv", "exportrv.csv", "a.csv", "autre"}) Touch(dir_.Path() / f);
@@ -126,8 +135,9 @@ TEST_F(WindowTest, SaveDialogAsksBeforeChoosingAnExistingFile) {
     EXPECT_EQ(steps, 3);
     // The question's wording is the platform's own (Wine's names no file).
     EXPECT_FALSE(question.Text.empty());
+    if (DialogsInFrench()) EXPECT_NE(question.Text.find("existe d\xE9j\xE0"), AnsiString::npos) << question.Text;
     EXPECT_EQ(question.Buttons, (std::vector<TButtonRole>{TButtonRole::Yes, TButtonRole::No}));
-    EXPECT_EQ(Form1->Edit2->Text(), "C:\\exportrv.csv");
+    EXPECT_EQ(Form1->Edit2->Text(), StartNames().Output);
 
     // Yes: chosen.
     steps = ClickWithModals(*Form1->Button2, {

@@ -8,12 +8,13 @@
 using namespace WindowDriver;
 
 TEST_F(WindowTest, StartsWithItsNamesAndNoNotice) {
+    const TStartNames start = StartNames();
     EXPECT_EQ(Form1->Edit1->Text(), "");
-    EXPECT_EQ(Form1->Edit2->Text(), "C:\\exportrv.csv");
-    EXPECT_EQ(ReadControl(*Form1->Edit2).Text, "C:\\exportrv.csv");
+    EXPECT_EQ(Form1->Edit2->Text(), start.Output);
+    EXPECT_EQ(ReadControl(*Form1->Edit2).Text, start.Output);
     EXPECT_EQ(ReadControl(*Form1->Label3).Text, "");
-    EXPECT_EQ(Form1->SaveDialog1->FileName, "C:\\exportrv");
-    EXPECT_EQ(Form1->SaveDialog1->InitialDir, "C:");
+    EXPECT_EQ(Form1->SaveDialog1->FileName, start.SaveName);
+    EXPECT_EQ(Form1->SaveDialog1->InitialDir, start.SaveFolder);
     EXPECT_EQ(Form1->OpenDialog1->FileName, "");
     EXPECT_EQ(Form1->OpenDialog1->InitialDir, "");
     EXPECT_EQ(Application->MainForm(), Form1);
@@ -25,17 +26,30 @@ TEST_F(WindowTest, WindowFrameTitleAndBackground) {
     EXPECT_EQ(form.Caption, "Conversion RIVO vers QUILDO");
     EXPECT_EQ(form.FrameLeft, 198);
     EXPECT_EQ(form.FrameTop, 103);
-    if (SizesClientArea()) {
-        EXPECT_EQ(form.ClientWidth, 504);
-        EXPECT_EQ(form.ClientHeight, 198);
-    } else {
+    // The outer size where the platform tells of the frame, else the client
+    // area inside an ordinary frame. R2Q_EXPECT_FRAME: a window manager that
+    // reports it is running.
+    if (std::getenv("R2Q_EXPECT_FRAME")) EXPECT_NE(form.OuterWidth, 0);
+    if (form.OuterWidth != 0) {
         EXPECT_EQ(form.OuterWidth, 512);
         EXPECT_EQ(form.OuterHeight, 225);
+    } else {
+        EXPECT_EQ(form.ClientWidth, 504);
+        EXPECT_EQ(form.ClientHeight, 198);
     }
     EXPECT_EQ(form.Background, form.ButtonFace);
     EXPECT_TRUE(form.Sizeable);
     EXPECT_FALSE(form.HasMenu);
     EXPECT_TRUE(form.Visible);
+    EXPECT_TRUE(form.HasProgramIcon);
+}
+
+// The dpi the run was started for (R2Q_EXPECT_DPI), so that a run meant for
+// 144 dpi cannot pass at 96.
+TEST_F(WindowTest, DrawsAtTheScreensDpi) {
+    const char* expected = std::getenv("R2Q_EXPECT_DPI");
+    if (!expected) GTEST_SKIP() << "R2Q_EXPECT_DPI not set";
+    EXPECT_EQ(ScreenDpi(*Form1), std::atoi(expected));
 }
 
 struct ControlCase {
@@ -48,13 +62,14 @@ struct ControlCase {
 };
 
 TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
+    const TStartNames start = StartNames();
     const ControlCase cases[] = {
         {"Label1", {32, 24, 0, 0}, true, "Fichier extrait de RIVO :", 13, true},
         {"Label2", {32, 72, 0, 0}, true, "Fichier pour QUILDO :", 13, true},
         {"Label3", {32, 104, 377, 17}, false, "", 13, true},
         {"Edit1", {208, 24, 201, 21}, false, "", 11, false},
         {"Button1", {424, 16, 49, 33}, false, ". . .", 13, true},
-        {"Edit2", {216, 72, 201, 21}, false, "C:\\exportrv.csv", 11, false},
+        {"Edit2", {216, 72, 201, 21}, false, start.Output.c_str(), 11, false},
         {"Button2", {424, 64, 49, 33}, false, ". . .", 13, true},
         {"Button3", {104, 136, 97, 41}, false, "Convertir", 11, false},
         {"Button4", {240, 136, 97, 41}, false, "Quitter", 11, false},
@@ -63,6 +78,8 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
     ASSERT_FALSE(faces.empty());
     EXPECT_EQ(faces.front(), "MS Sans Serif");
     std::set<AnsiString> familiesUsed;
+    // Scaled, a scalable face's hinting may round a height by a pixel.
+    const int heightSlack = ScreenDpi(*Form1) == 96 ? 0 : 1;
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto* control = dynamic_cast<TControl*>(Form1->FindComponent(c.name));
@@ -78,7 +95,7 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
         } else {
             EXPECT_EQ(view.Bounds, c.bounds);
         }
-        EXPECT_EQ(view.FontPixelHeight, c.pixelHeight);
+        EXPECT_NEAR(view.FontPixelHeight, c.pixelHeight, heightSlack);
         EXPECT_EQ(view.Bold, c.bold);
         EXPECT_NE(std::find(faces.begin(), faces.end(), view.FontFamily), faces.end()) << view.FontFamily;
         familiesUsed.insert(view.FontFamily);
@@ -88,6 +105,15 @@ TEST_F(WindowTest, EveryControlHasItsPlaceTextAndFont) {
     EXPECT_EQ(familiesUsed.size(), 1u) << "one face for the whole window";
 }
 
+// A screen reader says each name field's label on it.
+TEST_F(WindowTest, EachNameFieldIsNamedByItsLabel) {
+    EXPECT_EQ(AccessibleName(*Form1->Edit1), "Fichier extrait de RIVO :");
+    EXPECT_EQ(AccessibleName(*Form1->Edit2), "Fichier pour QUILDO :");
+    EXPECT_EQ(Form1->Label1->FocusControl(), Form1->Edit1);
+    EXPECT_EQ(Form1->Label2->FocusControl(), Form1->Edit2);
+    EXPECT_EQ(Form1->Label3->FocusControl(), nullptr);
+}
+
 TEST_F(WindowTest, LabelsStayLeftOfTheirEditFields) {
     TControlView label1 = ReadControl(*Form1->Label1);
     TControlView label2 = ReadControl(*Form1->Label2);
@@ -95,13 +121,29 @@ TEST_F(WindowTest, LabelsStayLeftOfTheirEditFields) {
     EXPECT_LE(label2.Bounds.Left + label2.Bounds.Width, ReadControl(*Form1->Edit2).Bounds.Left);
 }
 
-TEST_F(WindowTest, NoticeLineIsRedBoldFixedAndDoesNotWrap) {
+// The notice keeps its 377 px unless its text is wider: it then shows in
+// full, up to the client area's edge and no further.
+TEST_F(WindowTest, NoticeLineIsRedBoldDoesNotWrapAndShowsItsTextInFull) {
+    const int clientWidth = ReadForm(*Form1).ClientWidth;
+    for (const char* notice : {"Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO ",
+                               "Indiquer un nom de fichier QUILDO ", "Indiquer un nom de fichier RV ", "",
+                               "Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO Indiquer un nom "
+                               "de fichier RV Indiquer un nom de fichier QUILDO "}) {
+        SCOPED_TRACE(notice);
+        Form1->Label3->SetCaption(notice);
+        TControlView view = ReadControl(*Form1->Label3);
+        EXPECT_EQ(view.TextColor, clRed);
+        EXPECT_TRUE(view.Bold);
+        EXPECT_FALSE(view.WordWrap);
+        EXPECT_EQ(view.Bounds.Left, 32);
+        EXPECT_EQ(view.Bounds.Top, 104);
+        EXPECT_EQ(view.Bounds.Height, 17);
+        EXPECT_EQ(view.Bounds.Width, std::max(377, std::min(view.TextWidth, clientWidth - 32)));
+    }
+    // Both notices at once fit in the window, whatever the face.
     Form1->Label3->SetCaption("Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO ");
-    TControlView view = ReadControl(*Form1->Label3);
-    EXPECT_EQ(view.TextColor, clRed);
-    EXPECT_TRUE(view.Bold);
-    EXPECT_FALSE(view.WordWrap);
-    EXPECT_EQ(view.Bounds, (TRect{32, 104, 377, 17}));
+    TControlView both = ReadControl(*Form1->Label3);
+    EXPECT_GE(both.Bounds.Width, both.TextWidth);
     EXPECT_NE(ReadControl(*Form1->Label1).TextColor, clRed);
 }
 

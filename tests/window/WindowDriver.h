@@ -18,8 +18,8 @@
 // - FullFileName is what the platform's file dialog makes of a name typed
 //   while it shows a folder, so tests expect the same full names on every
 //   backend;
-// - SizesClientArea tells whether the backend promises the client size
-//   (Qt: the window manager adds the frame) or the outer size (Win32).
+// - ReadForm tells the outer size only where the platform tells of the
+//   frame (Win32 always; Qt under a window manager that reports it).
 #pragma once
 
 #include "rtl/AnsiString.h"
@@ -44,6 +44,25 @@ void CloseWindow(TForm& form);
 // Types into the focused or given edit field as the keyboard would.
 void TypeText(TEdit& edit, const AnsiString& text);
 
+// A key pressed and released on the control that has the focus; returns
+// once what it set off has returned, modal windows included, like Click.
+enum class TKey { Tab, Return, KeypadEnter };
+void PressKey(TKey key);
+// Files dropped from the file manager onto the field (full names); false
+// when the field refuses the drop.
+bool DropFiles(TEdit& edit, const std::vector<AnsiString>& files);
+// What a screen reader says on the control, through the platform's
+// accessibility interface.
+AnsiString AccessibleName(TControl& control);
+// Waits (a few seconds at most) until the form is the active window with
+// the keyboard focus on one of its controls.
+bool HasKeyboard(TForm& form);
+// The screen's dots per inch, as the form is drawn.
+int ScreenDpi(TForm& form);
+// Whether the platform's own dialogs speak French whatever the session's
+// language (Qt: the program loads Qt's French; Windows: the system's).
+bool DialogsInFrench();
+
 enum class TIcon { None, Information, Warning, Question, Stop };
 enum class TButtonRole { Ok, Cancel, Yes, No, Other };
 
@@ -61,6 +80,7 @@ struct TFileDialogView {
     int FilterShown = -1;                  // 0-based index of the one selected
     AnsiString Folder;                     // the folder it shows
     AnsiString NameText;                   // the file name box
+    AnsiString AcceptText, CancelText;     // its two buttons, without '&'
 };
 
 // The modal window a step answers.
@@ -105,8 +125,8 @@ struct TFormView {
     bool Sizeable = false;
     bool HasMenu = false;
     bool Visible = false;
+    bool HasProgramIcon = false;         // the program's own icon, not the platform's blank one
 };
-bool SizesClientArea();
 
 struct TControlView {
     TRect Bounds;             // in the form's client area

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -21,10 +24,14 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,6 +118,11 @@ public:
         }
         view.Folder = FromQString(QDir::toNativeSeparators(dialog->directory().absolutePath()));
         view.NameText = FromQString(NameEdit(dialog)->text());
+        auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* accept = AcceptButton(dialog);
+        QPushButton* cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+        view.AcceptText = accept ? FromQString(accept->text().remove(QLatin1Char('&'))) : AnsiString();
+        view.CancelText = cancel ? FromQString(cancel->text().remove(QLatin1Char('&'))) : AnsiString();
         return view;
     }
 
@@ -223,7 +235,8 @@ void Poll(const std::shared_ptr<ModalRun>& run) {
     if (run->finished) return;
     QTimer::singleShot(PollMs, qApp, [run] { Poll(run); });
     QWidget* top = QApplication::activeModalWidget();
-    if (!top || !top->isVisible()) return;
+    // On a real X server a window takes input once it is on the screen.
+    if (!top || !top->isVisible() || !top->windowHandle() || !top->windowHandle()->isExposed()) return;
     if (top != run->handled) {
         run->handled = top;
         run->since.restart();
@@ -290,6 +303,70 @@ void TypeText(TEdit& edit, const AnsiString& text) {
     }
 }
 
+void PressKey(TKey key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) {
+        ADD_FAILURE() << "no control has the focus";
+        return;
+    }
+    switch (key) {
+    case TKey::Tab: QTest::keyClick(focus, Qt::Key_Tab); break;
+    case TKey::Return: QTest::keyClick(focus, Qt::Key_Return); break;
+    case TKey::KeypadEnter: QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier); break;
+    }
+}
+
+// As a file manager offers it: the files' URLs, and the same as text.
+bool DropFiles(TEdit& edit, const std::vector<AnsiString>& files) {
+    QWidget* w = WidgetOf(edit);
+    if (!w->acceptDrops()) return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    QStringList lines;
+    for (const AnsiString& f : files) {
+        urls << QUrl::fromLocalFile(ToQString(f));
+        lines << urls.back().toString();
+    }
+    data.setUrls(urls);
+    data.setText(lines.join(QLatin1String("\r\n")));
+    const QPoint at = w->rect().center();
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted();
+}
+
+AnsiString AccessibleName(TControl& control) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(WidgetOf(control));
+    return a ? FromQString(a->text(QAccessible::Name)) : AnsiString();
+}
+
+bool HasKeyboard(TForm& form) {
+    QWidget* w = WidgetOf(form);
+    auto has = [w] {
+        QWidget* focus = QApplication::focusWidget();
+        return QApplication::activeWindow() == w && QGuiApplication::focusWindow() == w->windowHandle() && focus &&
+               w->isAncestorOf(focus);
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!has() && t.elapsed() < 3000) Pause(20);
+    return has();
+}
+
+int ScreenDpi(TForm& form) {
+    QWidget* w = WidgetOf(form);
+    return qRound(w->screen()->logicalDotsPerInch() * w->devicePixelRatioF());
+}
+
+bool DialogsInFrench() { return true; }
+
 TModalReport RunWithModals(const std::function<void()>& action, std::vector<TModalStep> steps) {
     auto run = std::make_shared<ModalRun>();
     run->steps = std::move(steps);
@@ -299,8 +376,6 @@ TModalReport RunWithModals(const std::function<void()>& action, std::vector<TMod
     ProcessEvents();
     return run->report;
 }
-
-bool SizesClientArea() { return true; }
 
 TFormView ReadForm(TForm& form) {
     QWidget* w = WidgetOf(form);
@@ -320,6 +395,10 @@ TFormView ReadForm(TForm& form) {
     view.Sizeable = w->minimumSize() != w->maximumSize() && !(w->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     view.HasMenu = w->findChild<QMenuBar*>() != nullptr;
     view.Visible = w->isVisible();
+    // The program's icon is built in as :/icon; no theme has it in the tests.
+    const QImage own = QImage(QStringLiteral(":/icon/32x32.png")).convertToFormat(QImage::Format_ARGB32);
+    view.HasProgramIcon =
+        !own.isNull() && w->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32) == own;
     return view;
 }
 

@@ -14,6 +14,9 @@
 #include <dlgs.h>
 #include <map>
 #include <memory>
+#include <oleacc.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 // <windows.h> would rename the driver's own TModal::MessageBox.
 #undef MessageBox
@@ -209,6 +212,8 @@ public:
         }
         view.Folder = Folder();
         view.NameText = WindowText(NameEdit());
+        view.AcceptText = WithoutMnemonic(WindowText(GetDlgItem(h_, IDOK)));
+        view.CancelText = WithoutMnemonic(WindowText(GetDlgItem(h_, IDCANCEL)));
         return view;
     }
 
@@ -265,6 +270,11 @@ public:
     }
 
 private:
+    static AnsiString WithoutMnemonic(AnsiString text) {
+        text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+        return text;
+    }
+
     bool Check() const {
         if (IsFileDialogWindow(h_)) return true;
         ADD_FAILURE() << "not a file dialog: " << Describe(h_);
@@ -364,6 +374,42 @@ COLORREF PaintedTextColor(HWND control) {
     return c;
 }
 
+// Pixels a font inks for a sample text.
+int InkOf(HFONT font) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 600, 100);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT r{0, 0, 600, 100};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    const wchar_t sample[] = L"Fichier pour QUILDO";
+    TextOutW(dc, 2, 2, sample, static_cast<int>(wcslen(sample)));
+    int ink = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 600; ++x) ink += GetPixel(dc, x, y) != RGB(255, 255, 255);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return ink;
+}
+
+// Bold as drawn, not as claimed: heavier than the same font at normal weight
+// (Wine's Tahoma reports its bold weight but draws the regular glyphs).
+bool DrawnBold(HFONT font) {
+    LOGFONTW lf{};
+    if (!font || !GetObjectW(font, sizeof lf, &lf) || lf.lfWeight < FW_BOLD) return false;
+    lf.lfWeight = FW_NORMAL;
+    HFONT regular = CreateFontIndirectW(&lf);
+    const bool heavier = InkOf(font) * 10 > InkOf(regular) * 11;
+    DeleteObject(regular);
+    return heavier;
+}
+
 }  // namespace
 
 // The file dialogs remember, per program, the folder last chosen and start
@@ -407,6 +453,90 @@ void TypeText(TEdit& edit, const AnsiString& text) {
     for (wchar_t c : ToWide(text)) SendMessageW(h, WM_CHAR, c, 1);
 }
 
+// Posted to the focused control and handled by our pump, which runs the
+// dialog manager as the application's loop does.
+void PressKey(TKey key) {
+    HWND focus = GetFocus();
+    if (!focus) {
+        ADD_FAILURE() << "no control has the focus";
+        return;
+    }
+    const UINT vk = key == TKey::Tab ? VK_TAB : VK_RETURN;
+    LPARAM bits = 1 | static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+    if (key == TKey::KeypadEnter) bits |= 1 << 24;   // the extended key
+    PostMessageW(focus, WM_KEYDOWN, vk, bits);
+    PumpOnce();
+    PostMessageW(GetFocus() ? GetFocus() : focus, WM_KEYUP, vk, bits | 0xC0000000);
+    PumpOnce();
+}
+
+// As Explorer hands them over: a DROPFILES block with the wide names.
+bool DropFiles(TEdit& edit, const std::vector<AnsiString>& files) {
+    HWND h = HwndOf(edit);
+    if (!(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) return false;
+    std::wstring list;
+    for (const AnsiString& f : files) {
+        list += ToWide(f);
+        list += L'\0';
+    }
+    list += L'\0';
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = {4, 4};
+    drop->fWide = TRUE;
+    std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(drop + 1));
+    GlobalUnlock(block);
+    SendMessageW(h, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);   // the control frees it
+    PumpOnce();
+    return true;
+}
+
+// Microsoft Active Accessibility, as a screen reader asks it. Wine's oleacc
+// names no edit field; Windows' names one after the label just before it
+// in the controls' order (z-order), '&' taken out: that rule then.
+AnsiString NameFromLabelBefore(HWND field) {
+    HWND before = GetWindow(field, GW_HWNDPREV);
+    if (!before || (ClassOf(before) != L"Static" && ClassOf(before) != L"STATIC")) return "";
+    AnsiString name = WindowText(before);
+    name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
+    return name;
+}
+
+AnsiString AccessibleName(TControl& control) {
+    HWND h = HwndOf(control);
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(h, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible))) ||
+        !accessible)
+        return NameFromLabelBefore(h);
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    AnsiString result;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name) result = FromWide(name);
+    SysFreeString(name);
+    accessible->Release();
+    return result.empty() ? NameFromLabelBefore(h) : result;
+}
+
+bool HasKeyboard(TForm& form) {
+    HWND h = HwndOf(form);
+    auto has = [h] {
+        HWND focus = GetFocus();
+        return GetActiveWindow() == h && GetForegroundWindow() == h && focus && IsChild(h, focus);
+    };
+    const DWORD start = GetTickCount();
+    while (!has() && GetTickCount() - start < 3000) Pause(20);
+    return has();
+}
+
+int ScreenDpi(TForm& form) { return static_cast<int>(DpiOf(HwndOf(form))); }
+
+bool DialogsInFrench() { return false; }
+
 TModalReport RunWithModals(const std::function<void()>& action, std::vector<TModalStep> steps) {
     ModalRun run;
     run.steps = std::move(steps);
@@ -419,8 +549,6 @@ TModalReport RunWithModals(const std::function<void()>& action, std::vector<TMod
     ProcessEvents();
     return run.report;
 }
-
-bool SizesClientArea() { return false; }
 
 TFormView ReadForm(TForm& form) {
     HWND h = HwndOf(form);
@@ -441,6 +569,9 @@ TFormView ReadForm(TForm& form) {
     view.Sizeable = (GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME) != 0;
     view.HasMenu = GetMenu(h) != nullptr;
     view.Visible = IsWindowVisible(h) != 0;
+    // The program's icon is its resource 1, shared, so the same handle.
+    HICON own = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    view.HasProgramIcon = own && reinterpret_cast<HICON>(GetClassLongPtrW(h, GCLP_HICON)) == own;
     return view;
 }
 
@@ -468,7 +599,7 @@ TControlView ReadControl(TControl& control) {
     ReleaseDC(h, dc);
     view.FontFamily = FromWide(face);
     view.FontPixelHeight = Unscale(tm.tmHeight - tm.tmInternalLeading, dpi);
-    view.Bold = tm.tmWeight >= FW_BOLD;
+    view.Bold = tm.tmWeight >= FW_BOLD && DrawnBold(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
     view.TextWidth = Unscale(size.cx, dpi);
     view.TextColor = PaintedTextColor(h);
 

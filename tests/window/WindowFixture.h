@@ -8,9 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+// The names the window starts with: Windows' own, or in the home folder
+// where "C:\" names no folder.
+struct TStartNames {
+    AnsiString Output;       // Edit2
+    AnsiString SaveName;     // SaveDialog1's FileName
+    AnsiString SaveFolder;   // SaveDialog1's InitialDir
+};
+inline TStartNames StartNames() {
+#ifdef _WIN32
+    return {"C:\\exportrv.csv", "C:\\exportrv", "C:"};
+#else
+    const AnsiString home = std::getenv("HOME");
+    return {home + "/exportrv.csv", home + "/exportrv", home};
+#endif
+}
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // filters, the overwrite question and the refusal of missing files behave
 // the same on every desktop.
 #include "vcl/Backend.h"
+#include "vcl/qt/Modal.h"
 #include "vcl/qt/Text.h"
 
 #include <QDir>
@@ -22,7 +23,9 @@ QString NameFilter(const AnsiString& description, const AnsiString& pattern) {
 class QtFileDialog : public TFileDialogImpl {
 public:
     TFileDialogResult Execute(const TFileDialogRequest& request, TFormImpl* owner) override {
-        QFileDialog dialog(owner ? static_cast<QWidget*>(owner->Handle()) : nullptr);
+        QWidget* parent = owner ? static_cast<QWidget*>(owner->Handle()) : nullptr;
+        TModalScope scope(parent);
+        QFileDialog dialog(parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile

@@ -1,26 +1,43 @@
 // Qt backend: the application (QApplication, its own event loop for Run,
 // the error box as a QMessageBox) and the form (a top-level QWidget).
 #include "vcl/Backend.h"
+#include "vcl/qt/Modal.h"
 #include "vcl/qt/Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QIcon>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 #include <cerrno>
 #include <filesystem>
 
 namespace {
 
+// What an ordinary sizeable frame with a caption takes from the outer size,
+// where the window manager tells of none.
+const QMargins OrdinaryFrame(4, 4 + 19, 4, 4);
+
+// The top-level widget; it gives its client area the outer size less the
+// frame the window manager tells of once it has framed the window.
 class FormWidget : public QWidget {
 public:
     explicit FormWidget(TFormEvents events) : events_(std::move(events)) {}
+
+    void SetOuterBounds(const TRect& outer) {
+        outer_ = outer;
+        frame_ = ToldFrame();
+        move(outer.Left, outer.Top);   // a window's pos() is its frame's
+        QMargins f = frame_.isNull() ? OrdinaryFrame : frame_;
+        resize(std::max(0, outer.Width - f.left() - f.right()), std::max(0, outer.Height - f.top() - f.bottom()));
+    }
 
 protected:
     // The layer decides: the main form hides and ends the application.
@@ -29,13 +46,22 @@ protected:
         if (events_.CloseRequested) events_.CloseRequested();
     }
 
-private:
-    TFormEvents events_;
-};
+    // The frame is told of after the window is shown, as the manager frames it.
+    bool event(QEvent* e) override {
+        bool handled = QWidget::event(e);
+        if ((e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
+            ToldFrame() != frame_)
+            SetOuterBounds(outer_);
+        return handled;
+    }
 
-// What an ordinary sizeable frame with a caption takes from the outer size.
-constexpr int FrameWidth = 2 * 4;
-constexpr int FrameHeight = 2 * 4 + 19;
+private:
+    QMargins ToldFrame() const { return windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins(); }
+
+    TFormEvents events_;
+    TRect outer_;
+    QMargins frame_;
+};
 
 class QtForm : public TFormImpl {
 public:
@@ -46,10 +72,9 @@ public:
 
     void SetCaption(const AnsiString& caption) override { widget_->setWindowTitle(ToQString(caption)); }
 
-    void SetBounds(const TRect& outer) override {
-        widget_->move(outer.Left, outer.Top);   // a window's pos() is its frame's
-        widget_->resize(std::max(0, outer.Width - FrameWidth), std::max(0, outer.Height - FrameHeight));
-    }
+    void SetBounds(const TRect& outer) override { widget_->SetOuterBounds(outer); }
+
+    int ClientWidth() const override { return widget_->width(); }
 
     void SetColor(TColor color) override {
         QPalette palette = widget_->palette();
@@ -80,6 +105,15 @@ private:
     QPointer<QWidget> first_;
 };
 
+// The installed theme's icon named after the program, else the one built
+// into it: the PNG files of the resource folder :/icon, one per size.
+QIcon ProgramIcon() {
+    QIcon embedded;
+    for (const QString& file : QDir(QStringLiteral(":/icon")).entryList({QStringLiteral("*.png")}, QDir::Files))
+        embedded.addFile(QStringLiteral(":/icon/") + file);
+    return QIcon::fromTheme(QCoreApplication::applicationName(), embedded);
+}
+
 class QtApplication : public TApplicationImpl {
 public:
     void Initialize() override {
@@ -89,11 +123,12 @@ public:
         static char* argv[] = {program_invocation_name, nullptr};
         new QApplication(argc, argv);   // lives as long as the process
         QApplication::setQuitOnLastWindowClosed(false);   // the layer ends the loop
-        // Qt's own dialogs in the user's language, as the Windows ones are.
+        // Qt's own dialogs and buttons in French, whatever the session's
+        // language: every other word of the program is French.
         auto* translator = new QTranslator(qApp);
-        if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(translator);
+        QApplication::setWindowIcon(ProgramIcon());
     }
 
     AnsiString ExeName() const override {
@@ -118,6 +153,7 @@ public:
 
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
         QWidget* parent = owner ? static_cast<QWidget*>(owner->Handle()) : nullptr;
+        TModalScope scope(parent);
         QMessageBox box(QMessageBox::Critical, ToQString(title), ToQString(text), QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);

@@ -1,12 +1,19 @@
-// Qt backend: labels (QLabel), edit fields (QLineEdit), buttons (QPushButton).
+// Qt backend: labels (QLabel, the buddy of the field they name), edit fields
+// (QLineEdit taking dropped files), buttons (QPushButton clicked by Enter).
 #include "vcl/Backend.h"
 #include "vcl/qt/Text.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 namespace {
 
@@ -36,6 +43,58 @@ protected:
     QPalette::ColorRole role_;
 };
 
+// The first local file of a drop from the file manager, or nothing.
+QString DroppedFile(const QMimeData* data) {
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile()) return QDir::toNativeSeparators(url.toLocalFile());
+    return {};
+}
+
+// A dropped file sets the field as if its name were typed; other drops are
+// Qt's own.
+class EditWidget : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (DroppedFile(e->mimeData()).isEmpty()) return QLineEdit::dragEnterEvent(e);
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (DroppedFile(e->mimeData()).isEmpty()) return QLineEdit::dragMoveEvent(e);
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    }
+    void dropEvent(QDropEvent* e) override {
+        QString file = DroppedFile(e->mimeData());
+        if (file.isEmpty()) return QLineEdit::dropEvent(e);
+        setText(file);
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    }
+};
+
+// Enter and Return click the focused button, as on Windows, though no
+// button is a default one.
+class ButtonWidget : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier && !e->isAutoRepeat()) {
+            e->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+
 class QtLabel : public QtControl<TLabelImpl, QLabel> {
 public:
     explicit QtLabel(QWidget* parent) : QtControl(new QLabel(parent), QPalette::WindowText) {
@@ -54,11 +113,16 @@ public:
         QFontMetrics metrics(widget_->font());
         return {metrics.horizontalAdvance(widget_->text()), metrics.height()};
     }
+
+    // Qt's accessibility names a field after its buddy label.
+    void SetFocusControl(TWinControlImpl* control) override {
+        widget_->setBuddy(control ? static_cast<QWidget*>(control->Handle()) : nullptr);
+    }
 };
 
 class QtEdit : public QtControl<TEditImpl, QLineEdit> {
 public:
-    explicit QtEdit(QWidget* parent) : QtControl(new QLineEdit(parent), QPalette::Text) { widget_->show(); }
+    explicit QtEdit(QWidget* parent) : QtControl(new EditWidget(parent), QPalette::Text) { widget_->show(); }
 
     void SetTabStop(bool tabStop) override { widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
     AnsiString Text() const override { return FromQString(widget_->text()); }
@@ -68,7 +132,7 @@ public:
 class QtButton : public QtControl<TButtonImpl, QPushButton> {
 public:
     QtButton(QWidget* parent, std::function<void()> onClick)
-        : QtControl(new QPushButton(parent), QPalette::ButtonText) {
+        : QtControl(new ButtonWidget(parent), QPalette::ButtonText) {
         widget_->setAutoDefault(false);
         widget_->setDefault(false);
         QObject::connect(widget_.data(), &QPushButton::clicked, widget_.data(),

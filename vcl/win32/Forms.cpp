@@ -71,6 +71,12 @@ public:
 
     void SetFont(const TFont&) override {}   // each control gets its own from the layer
 
+    int ClientWidth() const override {
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        return Unscale(r.right, DpiOf(hwnd_));
+    }
+
     // The dialog manager walks the WS_TABSTOP children in z-order: put them
     // in that order, the first on top.
     void SetTabOrder(const std::vector<TWinControlImpl*>& order) override {

@@ -1,7 +1,12 @@
-// Win32 backend: labels (STATIC), edit fields (EDIT), push buttons (BUTTON),
-// each a child window of its form, placed and lettered at the screen's dpi.
+// Win32 backend: labels (STATIC, each just before the field it names in the
+// controls' order), edit fields (EDIT, taking dropped files), push buttons
+// (BUTTON, the default look on the focused one), each a child window of its
+// form, placed and lettered at the screen's dpi.
 #include "vcl/Backend.h"
 #include "vcl/win32/Text.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
 
 namespace {
 
@@ -10,6 +15,13 @@ namespace {
 int NextControlId() {
     static int id = 100;
     return id++;
+}
+
+// Every control's own messages reach TWin32Child::OwnMessage first.
+LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR child) {
+    LRESULT result = 0;
+    if (reinterpret_cast<TWin32Child*>(child)->OwnMessage(msg, wParam, lParam, result)) return result;
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
 template <class Base>
@@ -22,8 +34,10 @@ public:
                                 GetModuleHandleW(nullptr), nullptr);
         AttachChild(hwnd_, this);
         RegisterChild(parent_, this);
+        SetWindowSubclass(hwnd_, ControlSubclass, 0, reinterpret_cast<DWORD_PTR>(static_cast<TWin32Child*>(this)));
     }
     ~Win32Control() override {
+        RemoveWindowSubclass(hwnd_, ControlSubclass, 0);
         UnregisterChild(parent_, this);
         AttachChild(hwnd_, nullptr);
         DestroyWindow(hwnd_);
@@ -90,6 +104,16 @@ public:
         return {Unscale(size.cx, dpi), Unscale(tm.tmHeight, dpi)};
     }
 
+    // Screen readers name a field after the label just before it in the
+    // controls' order (the z-order).
+    void SetFocusControl(TWinControlImpl* control) override {
+        if (!control) return;
+        HWND field = static_cast<HWND>(control->Handle());
+        HWND above = GetWindow(field, GW_HWNDPREV);
+        if (above == hwnd_) return;
+        SetWindowPos(hwnd_, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
     // The label's own text colour on the form's background.
     HBRUSH CtlColor(HDC dc, HBRUSH formBrush, COLORREF formColor) override {
         SetTextColor(dc, color_);
@@ -101,7 +125,24 @@ public:
 class Win32Edit : public Win32Control<TEditImpl> {
 public:
     explicit Win32Edit(TFormImpl& parent)
-        : Win32Control(parent, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE) {}
+        : Win32Control(parent, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE) {
+        DragAcceptFiles(hwnd_, TRUE);
+    }
+
+    // A file dropped from the file manager: its full name, as if typed.
+    bool OwnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) override {
+        if (msg != WM_DROPFILES) return false;
+        HDROP drop = reinterpret_cast<HDROP>(wParam);
+        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+        if (length > 0) {
+            std::wstring name(length + 1, L'\0');
+            name.resize(DragQueryFileW(drop, 0, name.data(), length + 1));
+            SetWindowTextW(hwnd_, name.c_str());
+        }
+        DragFinish(drop);
+        result = 0;
+        return true;
+    }
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
     AnsiString Text() const override { return WindowText(hwnd_); }
@@ -126,6 +167,21 @@ public:
         if (notification == BN_CLICKED && onClick_) onClick_();
     }
 
+    // The default-button look, and so Enter, follow the focus, however it
+    // came (Tab, a click, back from a dialog): the form has no default
+    // button, and whatever the dialog manager sets, the focus decides.
+    bool OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
+            focused_ = msg == WM_SETFOCUS;
+            SendMessageW(hwnd_, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        } else if (msg == BM_SETSTYLE) {
+            const WPARAM type = focused_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+            result = DefSubclassProc(hwnd_, msg, (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | type, lParam);
+            return true;
+        }
+        return false;
+    }
+
     // The corners around the button take the form's colour.
     HBRUSH CtlColor(HDC dc, HBRUSH formBrush, COLORREF formColor) override {
         SetBkColor(dc, formColor);
@@ -134,6 +190,7 @@ public:
 
 private:
     std::function<void()> onClick_;
+    bool focused_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "rtl/Encoding.h"
 
+#include <algorithm>
 #include <map>
 
 std::wstring ToWide(const AnsiString& s) {
@@ -36,46 +37,67 @@ COLORREF ToColorRef(TColor color) {
 }
 
 const std::vector<AnsiString>& FallbackFaces() {
-    static const std::vector<AnsiString> faces{"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Liberation Sans",
+    // Liberation Sans before Tahoma: Wine's Tahoma claims a bold it draws regular.
+    static const std::vector<AnsiString> faces{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Tahoma",
                                                "Arial"};
     return faces;
 }
 
 namespace {
 
-int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
+// What a face offers: nothing (not installed), every height, or some.
+struct TFaceSizes {
+    bool Installed = false;
+    bool Scalable = false;
+    std::vector<int> CharHeights;   // of a raster face
+};
+
+int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW* tm, DWORD type, LPARAM found) {
+    auto& sizes = *reinterpret_cast<TFaceSizes*>(found);
+    sizes.Installed = true;
+    if (!(type & RASTER_FONTTYPE))
+        sizes.Scalable = true;
+    else
+        sizes.CharHeights.push_back(tm->tmHeight - tm->tmInternalLeading);
+    return 1;
 }
 
-bool Installed(const AnsiString& face) {
-    static std::map<AnsiString, bool> known;
+const TFaceSizes& SizesOf(const AnsiString& face) {
+    static std::map<AnsiString, TFaceSizes> known;
     auto it = known.find(face);
     if (it != known.end()) return it->second;
     LOGFONTW lf{};
     lf.lfCharSet = DEFAULT_CHARSET;
     const std::wstring w = ToWide(face).substr(0, LF_FACESIZE - 1);
     std::copy(w.begin(), w.end(), lf.lfFaceName);
-    bool found = false;
+    TFaceSizes sizes;
     HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &lf, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(dc, &lf, FoundFace, reinterpret_cast<LPARAM>(&sizes), 0);
     ReleaseDC(nullptr, dc);
-    return known[face] = found;
+    return known[face] = sizes;
+}
+
+bool Draws(const AnsiString& face, int charHeight, UINT dpi) {
+    const TFaceSizes& sizes = SizesOf(face);
+    if (sizes.Scalable) return true;
+    return dpi == 96 && std::find(sizes.CharHeights.begin(), sizes.CharHeights.end(), charHeight) !=
+                            sizes.CharHeights.end();
 }
 
 }  // namespace
 
 HFONT CreateFontFor(const TFont& font, UINT dpi) {
+    const int charHeight = Scale(font.PixelHeight(), dpi);
     AnsiString face = font.Name;
-    if (!Installed(face))
+    if (!Draws(face, charHeight, dpi))
         for (const AnsiString& fallback : FallbackFaces())
-            if (Installed(fallback)) {
+            if (Draws(fallback, charHeight, dpi)) {
                 face = fallback;
                 break;
             }
     const std::wstring w = ToWide(face);
     // A negative height asks for the character height, as the layer means it.
-    return CreateFontW(-Scale(font.PixelHeight(), dpi), 0, 0, 0, font.Bold() ? FW_BOLD : FW_NORMAL,
+    return CreateFontW(-charHeight, 0, 0, 0, font.Bold() ? FW_BOLD : FW_NORMAL,
                        (font.Style & static_cast<TFontStyles>(TFontStyle::Italic)) != 0,
                        (font.Style & static_cast<TFontStyles>(TFontStyle::Underline)) != 0, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,

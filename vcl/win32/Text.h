@@ -21,8 +21,12 @@ COLORREF ToColorRef(TColor color);
 // The faces tried, in order, after the one asked for: the same face on every
 // machine, whichever of them it has.
 const std::vector<AnsiString>& FallbackFaces();
-// A font of the face asked for (else the first installed fallback), its
-// character height scaled from 96 dpi to dpi. The caller deletes it.
+// A font of the first face, the one asked for then the fallbacks, that can
+// draw it: its character height scaled from 96 dpi to dpi. A scalable face
+// draws every height; a raster face only the heights it has, and only at
+// 96 dpi, the layout's own: scaled, no raster face has every size of the
+// window (bold would turn regular), and one face serves the whole window.
+// The caller deletes it.
 HFONT CreateFontFor(const TFont& font, UINT dpi);
 
 UINT DpiOf(HWND hwnd);
@@ -41,6 +45,12 @@ public:
     virtual HBRUSH CtlColor(HDC dc, HBRUSH formBrush, COLORREF formColor) = 0;
     // The screen's dpi changed: place and font again.
     virtual void Rescale(UINT dpi) = 0;
+    // A message to the control itself, before its class handles it: true
+    // when handled, with its result.
+    virtual bool OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        (void)msg, (void)wParam, (void)lParam, (void)result;
+        return false;
+    }
 };
 TWin32Child* ChildOf(HWND hwnd);
 void AttachChild(HWND hwnd, TWin32Child* child);
