@@ -5,15 +5,19 @@
 #include "rtl/AnsiString.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 
-// Reads the whole file, from its start to its end, handing its bytes over in
-// blocks. Other programs may read the file meanwhile but not write it.
-// Raises EFOpenError when it cannot be opened (a folder cannot be either),
-// EInOutError when a read fails afterwards.
-void ReadFileInBlocks(const AnsiString& fileName,
-                      const std::function<void(const char* data, std::size_t size)>& block);
+// A whole file's bytes in one block.
+struct TFileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
+// Reads the whole file, from its start to its end, into one block sized from
+// the open file (grown if the file turns out longer). Other programs may read
+// the file meanwhile but not write it. Raises EFOpenError when it cannot be
+// opened (a folder cannot be either), EInOutError when a read fails afterwards.
+TFileBytes ReadWholeFile(const AnsiString& fileName);
 
 // The output of a run. The constructor checks that the file may be written
 // (without touching it) and prepares a temporary file beside it; Write goes
@@ -32,6 +36,10 @@ public:
 
     void Write(const char* data, std::size_t size);
     void Write(const AnsiString& s) { Write(s.data(), s.size()); }
+    // Room for n bytes at the end of the buffer, flushed first when it lacks
+    // the room (grown when n is more than it holds): the caller fills all n
+    // before any other call, and they are written as if given to Write.
+    char* Reserve(std::size_t n);
     void Commit();
 
     struct Impl;

@@ -8,6 +8,7 @@
 #include "rtl/SysCallsPosix.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -122,38 +123,63 @@ std::string TemporaryName(const std::string& dir, const std::string& base) {
 TSysCallsPosix& SysCallsPosix() { return gSys; }
 const TSysCallsPosix& DefaultSysCallsPosix() { return kDefault; }
 
-void ReadFileInBlocks(const AnsiString& fileName,
-                      const std::function<void(const char*, std::size_t)>& block) {
-    const std::string path = Cp1252ToUtf8(fileName);
+namespace {
+
+// Opens the input for reading; a folder is refused. Gives the descriptor and
+// the size the file has now.
+int OpenInput(const AnsiString& fileName, const std::string& path, std::size_t& size) {
     // O_NONBLOCK: a FIFO without a writer must not hang the open.
     const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd < 0)
         throw EFOpenError(fileName);
-    struct TCloser {
-        int fd;
-        ~TCloser() { gSys.close(fd); }
-    } closer{fd};
     struct stat st;
-    if (gSys.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
-        throw EFOpenError(fileName);
     // Reads from a FIFO with a writer should wait for its data.
-    const int flags = gSys.fcntl(fd, F_GETFL, 0);
-    if (flags < 0 || gSys.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+    int flags = -1;
+    if (gSys.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (flags = gSys.fcntl(fd, F_GETFL, 0)) < 0 ||
+        gSys.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        gSys.close(fd);
         throw EFOpenError(fileName);
+    }
+    size = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    return fd;
+}
 
-    constexpr std::size_t kBlock = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kBlock]);
+// Reads to the end into one block. One byte more than the expected size, so
+// that the read finding the end needs no bigger block.
+TFileBytes ReadToEnd(int fd, std::size_t expected, const std::string& path) {
+    constexpr std::size_t kUnknownSize = 1 << 20;  // a pipe or a device
+    constexpr std::size_t kMaxRead = 1 << 30;
+    std::size_t capacity = (expected > 0 ? expected : kUnknownSize) + 1;
+    TFileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
     for (;;) {
-        const ssize_t n = gSys.read(fd, buffer.get(), kBlock);
+        if (bytes.size == capacity) {  // the file has grown since it was opened
+            capacity *= 2;
+            std::unique_ptr<char[]> bigger(new char[capacity]);
+            std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
+            bytes.data = std::move(bigger);
+        }
+        const ssize_t n = gSys.read(fd, bytes.data.get() + bytes.size, std::min(capacity - bytes.size, kMaxRead));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             Fail(errno, TDirection::Reading, path);
         }
         if (n == 0)
-            break;
-        block(buffer.get(), static_cast<std::size_t>(n));
+            return bytes;
+        bytes.size += static_cast<std::size_t>(n);
     }
+}
+
+}  // namespace
+
+TFileBytes ReadWholeFile(const AnsiString& fileName) {
+    const std::string path = Cp1252ToUtf8(fileName);
+    std::size_t size = 0;
+    struct TCloser {
+        int fd;
+        ~TCloser() { gSys.close(fd); }
+    } closer{OpenInput(fileName, path, size)};
+    return ReadToEnd(closer.fd, size, path);
 }
 
 struct TOutputFile::Impl {
@@ -297,6 +323,15 @@ void TOutputFile::Write(const char* data, std::size_t size) {
         }
     }
     d.pending.append(data, size);
+}
+
+char* TOutputFile::Reserve(std::size_t n) {
+    Impl& d = *impl_;
+    if (!d.direct && d.pending.size() + n > BufferSize)
+        d.Flush();
+    const std::size_t at = d.pending.size();
+    d.pending.resize(at + n);
+    return d.pending.data() + at;
 }
 
 void TOutputFile::Commit() {

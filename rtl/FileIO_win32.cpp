@@ -1,4 +1,4 @@
-// Win32 file backend behind rtl/FileIO.h. Implements ReadFileInBlocks and
+// Win32 file backend behind rtl/FileIO.h. Implements ReadWholeFile and
 // TOutputFile with the W calls (names go from Windows-1252 to UTF-16, so the
 // machine's code page plays no part) and GetLastError codes for the messages.
 // Every call goes through SysCallsWin32().
@@ -8,6 +8,9 @@
 #include "rtl/SysCallsWin32.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,32 +118,66 @@ constexpr DWORD kKeptAttributes =
 TSysCallsWin32& SysCallsWin32() { return gTable; }
 const TSysCallsWin32& DefaultSysCallsWin32() { return kDefault; }
 
-void ReadFileInBlocks(const AnsiString& fileName,
-                      const std::function<void(const char* data, std::size_t size)>& block) {
-    // Others may read but not write while we read; a folder fails here too.
+namespace {
+
+// Opens the input for reading. Others may read but not write while we read;
+// a folder fails here too.
+HANDLE OpenInput(const AnsiString& fileName) {
     HANDLE h = Sys().CreateFileW(Wide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw EFOpenError(fileName);
-    try {
-        std::vector<char> buf(1 << 20);
-        for (;;) {
-            DWORD got = 0;
-            if (!Sys().ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
-                // A pipe whose writer has gone is its end, as for a file.
-                if (::GetLastError() == ERROR_BROKEN_PIPE)
-                    break;
-                RaiseLastError();
-            }
-            if (got == 0)
-                break;
-            block(buf.data(), got);
+    return h;
+}
+
+// The size the open file has now; 0 when the system cannot tell (a pipe).
+std::size_t SizeOf(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!Sys().GetFileInformationByHandle(h, &info))
+        return 0;
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+}
+
+// Reads to the end into one block. One byte more than the expected size, so
+// that the read finding the end needs no bigger block.
+TFileBytes ReadToEnd(HANDLE h, std::size_t expected) {
+    constexpr std::size_t kUnknownSize = 1 << 20;
+    constexpr std::size_t kMaxRead = 1 << 30;
+    std::size_t capacity = (expected > 0 ? expected : kUnknownSize) + 1;
+    TFileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
+    for (;;) {
+        if (bytes.size == capacity) {  // the file has grown since it was opened
+            capacity *= 2;
+            std::unique_ptr<char[]> bigger(new char[capacity]);
+            std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
+            bytes.data = std::move(bigger);
         }
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min(capacity - bytes.size, kMaxRead));
+        if (!Sys().ReadFile(h, bytes.data.get() + bytes.size, want, &got, nullptr)) {
+            // A pipe whose writer has gone is its end, as for a file.
+            if (::GetLastError() == ERROR_BROKEN_PIPE)
+                return bytes;
+            RaiseLastError();
+        }
+        if (got == 0)
+            return bytes;
+        bytes.size += got;
+    }
+}
+
+}  // namespace
+
+TFileBytes ReadWholeFile(const AnsiString& fileName) {
+    HANDLE h = OpenInput(fileName);
+    try {
+        TFileBytes bytes = ReadToEnd(h, SizeOf(h));
+        CloseQuietly(h);
+        return bytes;
     } catch (...) {
         CloseQuietly(h);
         throw;
     }
-    CloseQuietly(h);
 }
 
 struct TOutputFile::Impl {
@@ -247,6 +284,15 @@ void TOutputFile::Write(const char* data, std::size_t size) {
         }
     }
     f.buffer.insert(f.buffer.end(), data, data + size);
+}
+
+char* TOutputFile::Reserve(std::size_t n) {
+    Impl& f = *impl_;
+    if (!f.direct && f.buffer.size() + n > BufferSize)
+        f.Flush();
+    const std::size_t at = f.buffer.size();
+    f.buffer.resize(at + n);
+    return f.buffer.data() + at;
 }
 
 void TOutputFile::Commit() {
