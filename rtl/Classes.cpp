@@ -54,8 +54,8 @@ void TStringList::Clear() {
     ownBytes_ = true;
     own_.clear();
     file_ = {};
-    count_ = 0;
     firstOpen_ = 0;
+    openCount_ = 0;
     groups_.clear();
     ends_.clear();
     openBase_ = 0;
@@ -73,7 +73,7 @@ void TStringList::Add(std::string_view s) {
 
 void TStringList::TakeOwnBytes() {
     TStringList own;
-    for (std::int64_t i = 0; i < count_; ++i)
+    for (std::int64_t i = 0; i < Count(); ++i)
         own.Add(Strings(i));
     *this = std::move(own);
 }
@@ -119,7 +119,8 @@ void TStringList::CloseGroup() {
     }
     groups_.push_back({base, at, shift});
     openBase_ = After(open_[kGroup - 1]);
-    firstOpen_ = count_;
+    firstOpen_ += kGroup;
+    openCount_ = 0;
 }
 
 void TStringList::RaiseIndexError(std::int64_t index) { throw EStringListError(index); }

@@ -24,10 +24,10 @@ public:
     void Clear();
     // Copies s into the list's own bytes (those of a file or a caller first).
     void Add(std::string_view s);
-    std::int64_t Count() const { return count_; }
+    std::int64_t Count() const { return firstOpen_ + openCount_; }
     // Raises EStringListError outside 0..Count()-1.
     std::string_view Strings(std::int64_t index) const {
-        if (index < 0 || index >= count_)
+        if (index < 0 || index >= Count())
             RaiseIndexError(index);
         const std::int64_t k = index - firstOpen_;
         if (k < 0)
@@ -53,8 +53,8 @@ public:
     // (from the start, for the first) up to end, an offset within bytes.
     void Share(std::string_view bytes);
     void AddSpan(std::size_t end) {
-        open_[count_ - firstOpen_] = end;
-        if (++count_ - firstOpen_ == kGroup)
+        open_[openCount_] = end;
+        if (++openCount_ == kGroup)
             CloseGroup();
     }
 
@@ -85,8 +85,9 @@ private:
     bool ownBytes_ = true;         // bytes_ is own_'s
     std::vector<char> own_;        // Add's items, each followed by a NUL
     TFileBytes file_;
-    std::int64_t count_ = 0;
     std::int64_t firstOpen_ = 0;   // the first item of the group being filled
+    // Not a 64-bit type, so that storing an end does not make it reread.
+    std::uint32_t openCount_ = 0;
     std::vector<TGroup> groups_;
     std::vector<unsigned char> ends_;
     std::uint64_t openBase_ = 0;          // where the group being filled begins
