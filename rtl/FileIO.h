@@ -13,6 +13,23 @@ struct TFileBytes {
     std::size_t size = 0;
 };
 
+// The block a whole file is read into, sized from the size the file has when
+// opened (a pipe's is unknown: 0), with one byte more so that the read that
+// finds the end needs no bigger block; doubled when the file turns out longer.
+class TReadBlock {
+public:
+    explicit TReadBlock(std::size_t expected);
+    // Room for the next read, at Free(); the block is grown first when full.
+    std::size_t Room();
+    char* Free() const { return bytes_.data.get() + bytes_.size; }
+    void Filled(std::size_t n) { bytes_.size += n; }
+    TFileBytes Take() { return std::move(bytes_); }
+
+private:
+    TFileBytes bytes_;
+    std::size_t capacity_;
+};
+
 // Reads the whole file, from its start to its end, into one block sized from
 // the open file (grown if the file turns out longer). Other programs may read
 // the file meanwhile but not write it. Raises EFOpenError when it cannot be

@@ -8,7 +8,6 @@
 #include "rtl/SysCallsPosix.h"
 #include "rtl/SysUtils.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -144,29 +143,20 @@ int OpenInput(const AnsiString& fileName, const std::string& path, std::size_t& 
     return fd;
 }
 
-// Reads to the end into one block. One byte more than the expected size, so
-// that the read finding the end needs no bigger block.
+// Reads from fd to its end, one read call per large block.
 TFileBytes ReadToEnd(int fd, std::size_t expected, const std::string& path) {
-    constexpr std::size_t kUnknownSize = 1 << 20;  // a pipe or a device
-    constexpr std::size_t kMaxRead = 1 << 30;
-    std::size_t capacity = (expected > 0 ? expected : kUnknownSize) + 1;
-    TFileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
+    TReadBlock block(expected);
     for (;;) {
-        if (bytes.size == capacity) {  // the file has grown since it was opened
-            capacity *= 2;
-            std::unique_ptr<char[]> bigger(new char[capacity]);
-            std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
-            bytes.data = std::move(bigger);
-        }
-        const ssize_t n = gSys.read(fd, bytes.data.get() + bytes.size, std::min(capacity - bytes.size, kMaxRead));
+        const std::size_t room = block.Room();
+        const ssize_t n = gSys.read(fd, block.Free(), room);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             Fail(errno, TDirection::Reading, path);
         }
         if (n == 0)
-            return bytes;
-        bytes.size += static_cast<std::size_t>(n);
+            return block.Take();
+        block.Filled(static_cast<std::size_t>(n));
     }
 }
 

@@ -8,9 +8,7 @@
 #include "rtl/SysCallsWin32.h"
 #include "rtl/SysUtils.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,31 +136,21 @@ std::size_t SizeOf(HANDLE h) {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
 }
 
-// Reads to the end into one block. One byte more than the expected size, so
-// that the read finding the end needs no bigger block.
+// Reads to the end, one read call per large block.
 TFileBytes ReadToEnd(HANDLE h, std::size_t expected) {
-    constexpr std::size_t kUnknownSize = 1 << 20;
-    constexpr std::size_t kMaxRead = 1 << 30;
-    std::size_t capacity = (expected > 0 ? expected : kUnknownSize) + 1;
-    TFileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
+    TReadBlock block(expected);
     for (;;) {
-        if (bytes.size == capacity) {  // the file has grown since it was opened
-            capacity *= 2;
-            std::unique_ptr<char[]> bigger(new char[capacity]);
-            std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
-            bytes.data = std::move(bigger);
-        }
+        const DWORD room = static_cast<DWORD>(block.Room());
         DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min(capacity - bytes.size, kMaxRead));
-        if (!Sys().ReadFile(h, bytes.data.get() + bytes.size, want, &got, nullptr)) {
+        if (!Sys().ReadFile(h, block.Free(), room, &got, nullptr)) {
             // A pipe whose writer has gone is its end, as for a file.
             if (::GetLastError() == ERROR_BROKEN_PIPE)
-                return bytes;
+                return block.Take();
             RaiseLastError();
         }
         if (got == 0)
-            return bytes;
-        bytes.size += got;
+            return block.Take();
+        block.Filled(got);
     }
 }
 
