@@ -85,9 +85,9 @@ TEST_P(LineList, SameLinesReadFromAFile) {
 }
 
 #ifndef _WIN32
-// Reads of a few bytes at a time, and a file said to be empty when opened:
-// every byte, a CR before its LF included, lands at the edge of a read, and
-// the block is grown as the bytes keep coming.
+// Reads of a few bytes at a time, and a file said to hold at most one byte
+// when opened: every byte, a CR before its LF included, lands at the edge of
+// a read, and the block is grown as the bytes keep coming.
 TEST_P(LineList, SameLinesReadInShortBlocksOfAGrowingFile) {
     const std::string& bytes = GetParam().bytes;
     test::TempDir dir;
@@ -99,7 +99,7 @@ TEST_P(LineList, SameLinesReadInShortBlocksOfAGrowingFile) {
         scope->read = [](int fd, void* buf, size_t n) { return ::read(fd, buf, std::min(n, gBlock)); };
         scope->fstat = [](int fd, struct stat* st) {
             const int r = ::fstat(fd, st);
-            st->st_size = 0;
+            st->st_size = st->st_size > 0 ? 1 : 0;
             return r;
         };
         TStringList list;
