@@ -1,11 +1,13 @@
-// rivo2quildo-cli ENTREE SORTIE: the conversion for scripts. Messages are
-// those the window would show, written as UTF-8.
+// rivo2quildo-cli [--] ENTREE SORTIE: the conversion for scripts. Messages are
+// those the window would show, written as UTF-8, one line each.
+#include "core/UAvis.h"
 #include "core/UConversion.h"
 #include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,23 @@ constexpr int kEchec = 1;
 constexpr int kUsage = 2;
 
 const char kAide[] =
-    "Usage : rivo2quildo-cli ENTREE SORTIE\n"
+    "Usage : rivo2quildo-cli [--] ENTREE SORTIE\n"
     "Convertit l'extraction RIVO ENTREE en fichier d'import QUILDO SORTIE.\n"
     "SORTIE n'est remplac\xE9 que si toute la conversion r\xE9ussit.\n"
-    "Code de sortie : 0 succ\xE8s, 1 \xE9""chec de la conversion, 2 arguments incorrects.\n";
+    "  -h, --help     affiche cette aide\n"
+    "  -V, --version  affiche le nom et la version du programme\n"
+    "  --             fin des options : ENTREE et SORTIE peuvent commencer par -\n"
+    "Codes de sortie :\n"
+    "  0  succ\xE8s\n"
+    "  1  \xE9""chec de la conversion, ou aide, version ou message impossible \xE0 \xE9""crire\n"
+    "  2  arguments incorrects\n";
 
-void EcrireUtf8(std::FILE* flux, const std::string& utf8) {
+const char kVersion[] = "rivo2quildo-cli " R2Q_VERSION "\n";
+
+const char kUsageCourt[] = "Usage : rivo2quildo-cli [--] ENTREE SORTIE";
+
+// False when the text could not be written whole.
+bool EcrireUtf8(std::FILE* flux, const std::string& utf8) {
 #ifdef _WIN32
     // A console shows UTF-16 whatever its code page; a redirection gets the
     // same UTF-8 bytes as on Linux.
@@ -39,58 +52,100 @@ void EcrireUtf8(std::FILE* flux, const std::string& utf8) {
                            L'\0');
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), large.data(),
                             static_cast<int>(large.size()));
-        DWORD ecrits;
-        WriteConsoleW(h, large.data(), static_cast<DWORD>(large.size()), &ecrits, nullptr);
-        return;
+        DWORD ecrits = 0;
+        return WriteConsoleW(h, large.data(), static_cast<DWORD>(large.size()), &ecrits, nullptr) &&
+               ecrits == large.size();
     }
 #endif
-    std::fwrite(utf8.data(), 1, utf8.size(), flux);
-    std::fflush(flux);
+    return std::fwrite(utf8.data(), 1, utf8.size(), flux) == utf8.size() && std::fflush(flux) == 0;
 }
 
-void Ecrire(std::FILE* flux, const AnsiString& texte) { EcrireUtf8(flux, Cp1252ToUtf8(texte)); }
+bool Ecrire(std::FILE* flux, const AnsiString& texte) { return EcrireUtf8(flux, Cp1252ToUtf8(texte)); }
 
-void EcrireErreur(const AnsiString& texte) { Ecrire(stderr, texte + "\n"); }
+// C0, DEL and C1 controls as \n, \r, \t or \xHH, so that no name breaks a
+// message's one line. Backslashes stay as they are: Windows names hold them.
+std::string EchapperControles(const std::string& utf8) {
+    std::string sortie;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        unsigned code = static_cast<unsigned char>(utf8[i]);
+        const bool c1 = code == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (c1)
+            code = static_cast<unsigned char>(utf8[++i]);
+        else if (code >= 0x20 && code != 0x7F) {
+            sortie += utf8[i];
+            continue;
+        }
+        switch (code) {
+        case '\n': sortie += "\\n"; break;
+        case '\r': sortie += "\\r"; break;
+        case '\t': sortie += "\\t"; break;
+        default: {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", code);
+            sortie += hex;
+        }
+        }
+    }
+    return sortie;
+}
+
+// One line of the error output.
+bool EcrireErreurUtf8(const std::string& utf8) { return EcrireUtf8(stderr, EchapperControles(utf8) + "\n"); }
+bool EcrireErreur(const AnsiString& texte) { return EcrireErreurUtf8(Cp1252ToUtf8(texte)); }
+
+// status, unless the message saying why could not be written.
+int Sortir(bool ecrit, int status) { return ecrit ? status : kEchec; }
 
 // arguments: the command line's arguments after the program name, as UTF-8.
 int Executer(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        Ecrire(stdout, kAide);
-        return kSucces;
-    }
-    if (arguments.size() > 2) {
-        EcrireErreur("Trop d'arguments. Usage : rivo2quildo-cli ENTREE SORTIE");
-        return kUsage;
-    }
-    AnsiString noms[2];
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (!Utf8ToCp1252(arguments[i], noms[i])) {
-            Ecrire(stderr, "Nom de fichier impossible \xE0 \xE9""crire en Windows-1252 : ");
-            EcrireUtf8(stderr, arguments[i] + "\n");
-            return kUsage;
+    std::vector<std::string> operandes;
+    bool options = true;
+    for (const std::string& a : arguments) {
+        if (options && a == "--") {
+            options = false;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            if (a == "--help" || a == "-h")
+                return Sortir(Ecrire(stdout, kAide), kSucces);
+            if (a == "--version" || a == "-V")
+                return Sortir(Ecrire(stdout, kVersion), kSucces);
+            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8("Option inconnue : ") + a + ". " + kUsageCourt), kUsage);
+        } else {
+            operandes.push_back(a);
         }
     }
-    // The same notice as the window's red line.
-    AnsiString avis;
-    if (noms[0].empty())
-        avis += "Indiquer un nom de fichier RV ";
-    if (noms[1].empty())
-        avis += "Indiquer un nom de fichier QUILDO ";
-    if (!avis.empty()) {
-        EcrireErreur(avis);
-        return kUsage;
-    }
+    if (operandes.size() > 2)
+        return Sortir(EcrireErreur(AnsiString("Trop d'arguments. ") + kUsageCourt), kUsage);
 
-    try {
-        ConvertirFichier(noms[0], noms[1]);
-    } catch (const Exception& e) {
-        EcrireErreur(TexteBoiteErreur(e.Message));
-        return kEchec;
-    } catch (const std::bad_alloc&) {
-        EcrireErreur(TexteBoiteErreur("M\xE9moire insuffisante"));
-        return kEchec;
+    AnsiString noms[2];
+    for (std::size_t i = 0; i < operandes.size(); ++i) {
+        if (!Utf8ToCp1252(operandes[i], noms[i])) {
+            const AnsiString refus = "Nom de fichier impossible \xE0 \xE9""crire en Windows-1252 : ";
+            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(refus) + operandes[i]), kUsage);
+        }
     }
-    return kSucces;
+    const AnsiString avis = AvisNomsManquants(noms[0], noms[1]);
+    if (!avis.empty())
+        return Sortir(EcrireErreur(avis), kUsage);
+
+    std::int64_t ligne = 0;
+    AnsiString lieu;
+    AnsiString texte;
+    try {
+        ConvertirFichier(noms[0], noms[1], &ligne);
+        return kSucces;
+    } catch (const EStringListError&) {
+        // During a run only a record lacking a field raises it; line 1 is
+        // the heading, as an editor counts.
+        lieu = noms[0] + ", ligne " + std::to_string(ligne + 1) + " :";
+        texte = TexteException(std::current_exception());
+    } catch (...) {
+        texte = TexteException(std::current_exception());
+    }
+    if (!lieu.empty())
+        EcrireErreur(lieu);
+    EcrireErreur(texte);
+    return kEchec;
 }
 
 }  // namespace

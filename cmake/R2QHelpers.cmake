@@ -19,14 +19,30 @@ macro(r2q_require_gtest)
   endif()
 endmacro()
 
-# r2q_add_test(NAME SOURCES a.cpp b.cpp LIBS core ... [LABELS x] [ENV A=B ...])
+# r2q_link_reference(TARGET): links the tests' own statement of the
+# conversion rules (tests/reference/, include "reference/Reference.h"). It
+# links nothing of the program, and is built once for whichever of the test
+# suites and the fuzz targets asks first.
+function(r2q_link_reference target)
+  if(NOT TARGET r2q_reference)
+    add_library(r2q_reference STATIC ${CMAKE_SOURCE_DIR}/tests/reference/Reference.cpp)
+    target_include_directories(r2q_reference PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  endif()
+  target_link_libraries(${target} PRIVATE r2q_reference)
+endfunction()
+
+# r2q_add_test(NAME SOURCES a.cpp b.cpp LIBS core ... [REFERENCE] [LABELS x] [ENV A=B ...])
 # One executable per module, one CTest entry per executable: under Wine each
-# start of a program costs, so a suite runs in one process.
+# start of a program costs, so a suite runs in one process. REFERENCE links
+# the tests' reference of the rules.
 function(r2q_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "REFERENCE" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   r2q_require_gtest()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  if(T_REFERENCE)
+    r2q_link_reference(${name})
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)

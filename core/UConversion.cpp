@@ -72,7 +72,7 @@ AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields) {
     return result;
 }
 
-void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName) {
+void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours) {
     TStringList lignes;
     lignes.LoadFromFile(InputName);
     const std::int64_t n = lignes.Count();
@@ -82,6 +82,8 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName)
     TOutputFile sortie(OutputName);
     TStringList champs;
     for (std::int64_t i = 1; i < n; ++i) {
+        if (LigneEnCours)
+            *LigneEnCours = i;
         const TValeurs valeurs = LireValeurs(lignes[i], champs);
         char* fin = valeurs.Copier(sortie.Reserve(valeurs.Taille() + 2));
         fin[0] = '\r';

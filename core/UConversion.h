@@ -41,5 +41,7 @@ inline bool RienAConvertir(std::int64_t NombreLignes) { return NombreLignes <= 1
 
 // Converts the whole file: heading line skipped, one CR LF line per record.
 // A file of 0 or 1 lines converts nothing and touches no output. The output
-// is replaced only when every record has converted.
-void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName);
+// is replaced only when every record has converted. A non-null LigneEnCours
+// is set to each record's line index (the heading is 0) before it is
+// converted, so that a caller can tell which record failed.
+void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours = nullptr);

@@ -1,9 +1,11 @@
-// DecoupeChaine on arbitrary bytes: the field count follows the separators,
-// the fields joined back give the string, and an earlier call leaves nothing.
+// DecoupeChaine on arbitrary bytes: the fields of the tests' reference, whose
+// count follows the separators and which joined back give the string, and an
+// earlier call leaves nothing.
 #include "fuzz/FuzzCheck.h"
 
 #include "core/UFoncGen.h"
 #include "rtl/SysUtils.h"
+#include "reference/Reference.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,6 +33,8 @@ void CheckSplit(const AnsiString& s, char sep, TStringList& list) {
     if (!withoutLastSep.empty() && withoutLastSep.back() == sep)
         withoutLastSep.pop_back();
     FUZZ_CHECK(joined == withoutLastSep);
+
+    FUZZ_CHECK(HoldsExactly(list, reference::Fields(s, sep)));
 
     // Fields of a longer earlier string must not be readable past the end.
     bool raised = false;

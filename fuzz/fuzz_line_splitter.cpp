@@ -1,8 +1,9 @@
-// The line list on arbitrary bytes: the lines, joined again with the line ends
-// that cut them, give the bytes back.
+// The line list on arbitrary bytes: the lines of the tests' reference, which
+// joined again with the line ends that cut them give the bytes back.
 #include "fuzz/FuzzCheck.h"
 
 #include "rtl/Classes.h"
+#include "reference/Reference.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(bytes.data.get(), buf, size);
     lines.SetLines(std::move(bytes));
     FUZZ_CHECK(RejoinsToBuffer(lines, buf, size));
+    FUZZ_CHECK(HoldsExactly(lines, reference::Lines(std::string_view(buf, size))));
     return 0;
 }

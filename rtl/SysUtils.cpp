@@ -1,6 +1,7 @@
 // Messages of the run-time layer's exceptions, in the program's French.
 #include "rtl/SysUtils.h"
 
+#include <new>
 #include <string>
 
 EStringListError::EStringListError(std::int64_t index)
@@ -29,4 +30,18 @@ AnsiString TexteBoiteErreur(const AnsiString& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         return message + ".";
     return message;
+}
+
+AnsiString TexteException(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception& x) {
+        return TexteBoiteErreur(x.Message);
+    } catch (const std::bad_alloc&) {
+        return TexteBoiteErreur("M\xE9moire insuffisante");
+    } catch (const std::exception& x) {
+        return TexteBoiteErreur(x.what());
+    } catch (...) {
+        return TexteBoiteErreur("Erreur inconnue");
+    }
 }

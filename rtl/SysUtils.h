@@ -41,6 +41,12 @@ AnsiString InOutErrorMessage(int errorCode);
 // character's code is above '.', so "...(15)" stays as it is.
 AnsiString TexteBoiteErreur(const AnsiString& message);
 
+// The text shown for any exception, by the window's error box and the command
+// line alike: TexteBoiteErreur of a layer exception's Message, of
+// "M\xE9moire insuffisante" for std::bad_alloc, of another std::exception's
+// what(), of "Erreur inconnue" for anything else. e is not null.
+AnsiString TexteException(std::exception_ptr e);
+
 // Windows file-interface codes the layer produces.
 namespace WinError {
 constexpr int FileNotFound = 2;

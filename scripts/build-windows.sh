@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Builds the two Windows programs with MinGW-w64 and packs them:
-# build/mingw/ui/rivo2quildo.exe, build/mingw/cli/rivo2quildo-cli.exe and
-# build/mingw/rivo2quildo-windows.zip. R2Q_MINGW_BUILD may name another folder.
+# build/mingw/ui/rivo2quildo.exe, build/mingw/cli/rivo2quildo-cli.exe,
+# build/mingw/rivo2quildo-windows.zip (the programs and LISEZMOI.txt, for a
+# USB key) and build/mingw/rivo2quildo-VERSION-x64.msi (for IT services).
+# R2Q_MINGW_BUILD may name another folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${R2Q_MINGW_BUILD:-build/mingw}
 scripts/install-deps.sh base windows
 cmake --preset mingw -B "$build" >/dev/null
 cmake --build "$build" --target rivo2quildo rivo2quildo-cli
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+
+# UTF-8 with a byte order mark and CR LF: every Notepad shows the accents,
+# whatever the machine's ANSI code page.
+{ printf '\xEF\xBB\xBF'; sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' res/windows/LISEZMOI.txt; } >"$build/LISEZMOI.txt"
 rm -f "$build/rivo2quildo-windows.zip"
-zip -q -j "$build/rivo2quildo-windows.zip" "$build/ui/rivo2quildo.exe" "$build/cli/rivo2quildo-cli.exe"
-for f in ui/rivo2quildo.exe cli/rivo2quildo-cli.exe rivo2quildo-windows.zip; do
+zip -q -j "$build/rivo2quildo-windows.zip" "$build/ui/rivo2quildo.exe" "$build/cli/rivo2quildo-cli.exe" "$build/LISEZMOI.txt"
+
+msi=rivo2quildo-$version-x64.msi
+rm -f "$build"/rivo2quildo-*-x64.msi
+res/windows/build-msi.sh "$version" "$build" "$build/$msi"
+
+for f in ui/rivo2quildo.exe cli/rivo2quildo-cli.exe rivo2quildo-windows.zip "$msi"; do
   printf '%s/%s: %s bytes\n' "$build" "$f" "$(stat -c %s "$build/$f")"
 done

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests lack.
-# Usage: scripts/install-deps.sh [base] [gui] [windows] [fuzz] [bench] (default: all)
+# Usage: scripts/install-deps.sh [base] [gui] [windows] [fuzz] [bench] [deb] (default: all)
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(base gui windows fuzz bench)
+[ ${#groups[@]} -gt 0 ] || groups=(base gui windows fuzz bench deb)
 
 pkgs=()
 for g in "${groups[@]}"; do
@@ -13,9 +13,10 @@ for g in "${groups[@]}"; do
     gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n
                 fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2 fonts-croscore) ;;
     windows) pkgs+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-                    wine wine64 fonts-wine fonts-liberation xvfb xauth zip) ;;
+                    wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils zip wixl msitools) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev valgrind) ;;
     bench) pkgs+=(libbenchmark-dev mawk gawk time hyperfine) ;;
+    deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db) ;;
     *) echo "install-deps: unknown group $g" >&2; exit 2 ;;
   esac
 done

@@ -1,6 +1,7 @@
 // TForm1's handlers: the two dialogs, Convertir and Quitter.
 #include "ui/Unit1.h"
 
+#include "core/UAvis.h"
 #include "core/UConversion.h"
 
 TForm1* Form1 = nullptr;
@@ -25,9 +26,7 @@ void TForm1::Button2Click(TObject*) {
 void TForm1::Button3Click(TObject*) {
     AnsiString entree = Edit1->Text();
     AnsiString sortie = Edit2->Text();
-    AnsiString message;
-    if (entree.empty()) message += "Indiquer un nom de fichier RV ";
-    if (sortie.empty()) message += "Indiquer un nom de fichier QUILDO ";
+    AnsiString message = AvisNomsManquants(entree, sortie);
     Label3->SetCaption(message);
     if (!message.empty()) return;
     ConvertirFichier(entree, sortie);

@@ -140,16 +140,14 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessages() { impl_->ProcessMessages(); }
 
-void TApplication::ShowException(const std::exception& e) {
-    auto* own = dynamic_cast<const Exception*>(&e);
-    AnsiString message = own ? own->Message : AnsiString(e.what());
-    impl_->ShowErrorBox(title_, TexteBoiteErreur(message), mainForm_ ? &mainForm_->Impl() : nullptr);
+void TApplication::ShowException(std::exception_ptr e) {
+    impl_->ShowErrorBox(title_, TexteException(e), mainForm_ ? &mainForm_->Impl() : nullptr);
 }
 
 void TApplication::HandleEvent(const std::function<void()>& handler) {
     try {
         handler();
-    } catch (const std::exception& e) {
-        ShowException(e);
+    } catch (...) {
+        ShowException(std::current_exception());
     }
 }

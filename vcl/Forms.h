@@ -96,8 +96,8 @@ public:
     const AnsiString& Title() const { return title_; }
 
     // The standard error box: modal, with the title, the stop icon, one OK
-    // button and TexteBoiteErreur of the message.
-    void ShowException(const std::exception& e);
+    // button and TexteException of e, as the command line shows it.
+    void ShowException(std::exception_ptr e);
     // Runs an event handler; what it raises goes to the error box and the
     // message loop goes on. Backends deliver every event through here.
     void HandleEvent(const std::function<void()>& handler);

@@ -11,26 +11,16 @@ build=${R2Q_MINGW_BUILD:-build/mingw}
 R2Q_MINGW_BUILD="$build" scripts/build-windows.sh || exit 1
 cmake --build "$build" || exit 1   # the tests
 
-# A prefix of our own, never the user's: created afresh for every run.
-export WINEPREFIX="$root/$build/wineprefix"
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No Mono or Gecko installer prompts: nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-rm -rf "$WINEPREFIX"
+source scripts/test.d/lib/wine-prefix.sh
+r2q_wine_env "$root/$build/wineprefix"
 
 # Everything inside one X server, so that the prefix's desktop process and
 # the tests see the same display.
 inner=$(cat <<'INNER'
 set -uo pipefail
 started=$(date +%s%N)
-wineboot -i >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
-wineserver -w
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-# Unmanaged windows: with the window manager's handshake, every modal box
-# costs about two seconds.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-wineserver -w
+source scripts/test.d/lib/wine-prefix.sh
+r2q_wine_prefix_create || exit 1
 # One server and its services for the whole run, started here: started by
 # the first test instead, they would hold that test's output pipe open and
 # CTest would wait for them.

@@ -5,6 +5,7 @@
 #include "core/UConversion.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
+#include "reference/Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadBytes;
-using test::ReferenceRun;
 using test::RunInChild;
 using test::TempDir;
 using test::WriteBytes;
@@ -45,11 +45,11 @@ void ExpectAsTheRulesSay(const std::string& input, const char* what) {
     SCOPED_TRACE(what);
     TempDir dir;
     WriteBytes(dir.Path() / "in.csv", input);
-    const test::TReference ref = ReferenceRun(input);
+    const reference::TFileResult ref = reference::ConvertFile(input);
     const test::TChildRun run = RunInChild(dir.Name("in.csv"), dir.Name("out.csv"));
     ASSERT_FALSE(run.hung || run.crashed);
     if (ref.missingField >= 0) {
-        EXPECT_EQ(run.message, "Indice de liste hors limites (" + std::to_string(ref.missingField) + ")");
+        EXPECT_EQ(run.message, reference::IndexMessage(ref.missingField));
         EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
     } else {
         ASSERT_TRUE(run.succeeded) << run.message;
@@ -89,7 +89,7 @@ TEST(BadInput, BinaryFilesConvertOrFailAsTheRulesSay) {
         records += r % 2 ? "\n" : "\r\n";
     }
     ExpectAsTheRulesSay(records, "binary fields");
-    EXPECT_EQ(ReferenceRun(records).missingField, -1);  // these convert
+    EXPECT_EQ(reference::ConvertFile(records).missingField, -1);  // these convert
 }
 
 // Nothing is transcoded: a UTF-16 file is bytes like any other. Its line
@@ -99,11 +99,11 @@ TEST(BadInput, BinaryFilesConvertOrFailAsTheRulesSay) {
 TEST(BadInput, Utf16WithByteOrderMarkIsTakenAsBytes) {
     const std::string crlf = Utf16Le(Extraction("\r\n", true), true);
     ExpectAsTheRulesSay(crlf, "UTF-16 CR LF");
-    EXPECT_EQ(ReferenceRun(crlf).missingField, 2);
+    EXPECT_EQ(reference::ConvertFile(crlf).missingField, 2);
     ExpectAsTheRulesSay(Utf16Le(Extraction("\n", true), true), "UTF-16 LF");
     const std::string lf = Utf16Le(Extraction("\n", false), true);
     ExpectAsTheRulesSay(lf, "UTF-16 LF, no final line end");
-    EXPECT_EQ(ReferenceRun(lf).missingField, -1);
+    EXPECT_EQ(reference::ConvertFile(lf).missingField, -1);
     ExpectAsTheRulesSay(Utf16Le(Extraction("\r\n", true), false).substr(1), "UTF-16 BE, no mark");
 }
 
@@ -230,7 +230,7 @@ TEST(BadInput, NamesWithSpacesQuotesAndAccents) {
         WriteBytes(sub / n.onDisk, Extraction("\r\n", true));
         const AnsiString output = folder + "sortie " + n.program;
         ConvertirFichier(folder + n.program, output);
-        EXPECT_EQ(ReadBytes(sub / ("sortie " + n.onDisk)), *ReferenceRun(Extraction("\r\n", true)).output);
+        EXPECT_EQ(ReadBytes(sub / ("sortie " + n.onDisk)), *reference::ConvertFile(Extraction("\r\n", true)).output);
         EXPECT_EQ(std::distance(fs::directory_iterator(sub), fs::directory_iterator()), 2);
 
         // The missing file is named in the message exactly as given.
@@ -246,7 +246,7 @@ TEST(BadInput, NamesWithSpacesQuotesAndAccents) {
 TEST(BadInput, VeryLongNames) {
     TempDir dir;
     const std::string extraction = Extraction("\r\n", true);
-    const std::string converted = *ReferenceRun(extraction).output;
+    const std::string converted = *reference::ConvertFile(extraction).output;
 
     // Deep folders, a path of about 3 800 bytes: an ordinary name.
     fs::path deep = dir.Path();

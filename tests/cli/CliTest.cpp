@@ -1,9 +1,11 @@
-// rivo2quildo-cli as a process: exit status, its one stderr line, UTF-8 names.
+// rivo2quildo-cli as a process: exit status, its stderr lines, UTF-8 names, options.
 #ifndef _WIN32
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -22,13 +24,18 @@ struct Result {
     std::string err;
 };
 
-Result RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    const std::string outPath = (dir.Path() / ".stdout").string();
-    const std::string errPath = (dir.Path() / ".stderr").string();
+// Runs the program in dir; stdout and stderr go to files read back, or to
+// the devices given.
+Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const char* outDevice = nullptr,
+              const char* errDevice = nullptr) {
+    const std::string outPath = outDevice ? outDevice : (dir.Path() / ".stdout").string();
+    const std::string errPath = errDevice ? errDevice : (dir.Path() / ".stderr").string();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        if (::chdir(dir.Path().c_str()) != 0)
+            ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(R2Q_CLI)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -38,9 +45,12 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args) {
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outPath), ReadBytes(errPath)};
-    test::fs::remove(outPath);
-    test::fs::remove(errPath);
+    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, outDevice ? "" : ReadBytes(outPath),
+             errDevice ? "" : ReadBytes(errPath)};
+    if (!outDevice)
+        test::fs::remove(outPath);
+    if (!errDevice)
+        test::fs::remove(errPath);
     return r;
 }
 
@@ -61,13 +71,12 @@ TEST(Cli, SuccessPrintsNothingAndNamesAreUtf8WithSpacesAndAccents) {
 
 TEST(Cli, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
     TempDir dir;
-    WriteBytes(dir.Path() / "short.csv", "heading\r\na;b\r\n");
+    WriteBytes(dir.Path() / "good.csv", kInput);
     const std::string missing = (dir.Path() / "absent \xC3\xA9.csv").string();
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{missing, dir.Name("out.csv")}, "Impossible d'ouvrir le fichier " + missing + ".\n"},
-        {{dir.Name("short.csv"), dir.Name("out.csv")}, "Indice de liste hors limites (2)\n"},
-        {{dir.Name("short.csv"), "/dev/full"}, "Indice de liste hors limites (2)\n"},
-        {{(dir.Path() / "short.csv").string(), dir.Path().string()}, "Acc\xC3\xA8s au fichier refus\xC3\xA9.\n"},
+        {{dir.Name("good.csv"), dir.Path().string()}, "Acc\xC3\xA8s au fichier refus\xC3\xA9.\n"},
+        {{dir.Name("good.csv"), "/dev/full"}, "Disque plein.\n"},  // no record's failure: no line
     };
     for (const auto& [args, err] : cases) {
         const Result r = RunCli(dir, args);
@@ -75,10 +84,63 @@ TEST(Cli, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
         EXPECT_EQ(r.err, err) << args[0];
         EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
     }
-    WriteBytes(dir.Path() / "good.csv", kInput);
-    const Result full = RunCli(dir, {dir.Name("good.csv"), "/dev/full"});
-    EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "Disque plein.\n");
+}
+
+// The line before the message names the input as given and the failing line,
+// the heading being line 1, whatever the line ends.
+TEST(Cli, AFailingRecordIsNamedByInputAndLineNumber) {
+    TempDir dir;
+    const std::string good = Record("\"CP\"");
+    std::string many = "heading\r\n";
+    for (int i = 0; i < 55; ++i)
+        many += good + "\r\n";
+    many += "a;b\r\n" + good + "\r\n";
+    const struct {
+        std::string input;
+        const char* err;
+    } cases[] = {
+        {many, "extraction.csv, ligne 57 :\nIndice de liste hors limites (2)\n"},
+        {"heading\r\na;b", "extraction.csv, ligne 2 :\nIndice de liste hors limites (2)\n"},
+        {"heading\n" + good + "\r" + good + "\r\n" + Record("\"CP\"", 15),
+         "extraction.csv, ligne 4 :\nIndice de liste hors limites (15)\n"},
+        // LF CR ends a line, then an empty one.
+        {"heading\r\n" + good + "\n\r" + good, "extraction.csv, ligne 3 :\nIndice de liste hors limites (0)\n"},
+        {"heading\r\n" + good + "\r\n\r\n", "extraction.csv, ligne 3 :\nIndice de liste hors limites (0)\n"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir.Path() / "extraction.csv", c.input);
+        const Result r = RunCli(dir, {"extraction.csv", "out.csv"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+    }
+}
+
+// Every message stays one line: control characters are escaped wherever the
+// name appears, backslashes are not.
+TEST(Cli, ControlCharactersInNamesAreEscaped) {
+    TempDir dir;
+    // Windows-1252 holds them all, U+0081 as the byte 0x81.
+    const std::string name = "x\ny\r\t\x01\x1B[31m\x7F\xC2\x81\\z.csv";
+    const std::string shown = "x\\ny\\r\\t\\x01\\x1B[31m\\x7F\\x81\\z.csv";
+    const Result missing = RunCli(dir, {name, "out.csv"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Impossible d'ouvrir le fichier " + shown + ".\n");
+
+    WriteBytes(dir.Path() / name, "heading\r\na;b\r\n");
+    const Result record = RunCli(dir, {name, "out.csv"});
+    EXPECT_EQ(record.status, 1);
+    EXPECT_EQ(record.err, shown + ", ligne 2 :\nIndice de liste hors limites (2)\n");
+
+    const Result refused = RunCli(dir, {"\xE2\x98\x83\n.csv", "out.csv"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("\xE2\x98\x83\\n.csv\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+
+    const Result option = RunCli(dir, {"-\n"});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err.find("Option inconnue : -\\n."), 0u) << option.err;
+    EXPECT_EQ(std::count(option.err.begin(), option.err.end(), '\n'), 1);
 }
 
 TEST(Cli, MissingNamesGiveTheWindowsNoticeAndStatus2) {
@@ -107,13 +169,70 @@ TEST(Cli, NamesWindows1252CannotHoldAreRefused) {
     }
 }
 
-TEST(Cli, HelpIsFrenchOnStandardOutput) {
+TEST(Cli, HelpAndVersionOnStandardOutput) {
     TempDir dir;
-    const Result r = RunCli(dir, {"--help"});
+    for (const char* option : {"--help", "-h"}) {
+        const Result r = RunCli(dir, {option, "in.csv", "out.csv"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [--] ENTREE SORTIE\n"), 0u);
+        EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);  // UTF-8
+        EXPECT_NE(r.out.find("-V, --version"), std::string::npos);
+        EXPECT_EQ(r.err, "");
+    }
+    for (const char* option : {"--version", "-V"}) {
+        const Result r = RunCli(dir, {option});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "rivo2quildo-cli " R2Q_VERSION "\n");
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+}
+
+// Before "--", what begins with '-' is an option; after it, a name.
+TEST(Cli, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "-in.csv", kInput);
+    const Result r = RunCli(dir, {"--", "-in.csv", "-out.csv"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Usage : rivo2quildo-cli ENTREE SORTIE"), std::string::npos);
-    EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);  // UTF-8
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kOutput);
+
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-in.csv", "out.csv"}, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [--] ENTREE SORTIE\n"},
+        {{"--", "--version", "out.csv"}, "Impossible d'ouvrir le fichier --version.\n"},
+        {{"--", "--", "out.csv"}, "Impossible d'ouvrir le fichier --\n"},  // '-' is below '.'
+        {{"-", "out.csv"}, "Impossible d'ouvrir le fichier -\n"},
+        {{"--"}, "Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO \n"},
+    };
+    for (const auto& [args, err] : cases) {
+        const Result c = RunCli(dir, args);
+        EXPECT_EQ(c.status, err.find("Impossible") == 0 ? 1 : 2) << args[0];
+        EXPECT_EQ(c.err, err);
+    }
+    EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+}
+
+// What cannot be said fails the run, whatever it would have said.
+TEST(Cli, AFailedWriteOfHelpVersionOrMessageGivesStatus1) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "good.csv", kInput);
+    const struct {
+        std::vector<std::string> args;
+        bool stdoutFull;
+        int status;
+    } cases[] = {
+        {{"--help"}, true, 1},
+        {{"-V"}, true, 1},
+        {{}, false, 1},                         // the notice, 2 when written
+        {{"-x"}, false, 1},                     // the unknown option, 2 when written
+        {{"absent.csv", "out.csv"}, false, 1},  // the error
+        {{"good.csv", "out.csv"}, true, 0},     // nothing to write
+    };
+    for (const auto& c : cases) {
+        const Result r = c.stdoutFull ? RunCli(dir, c.args, "/dev/full") : RunCli(dir, c.args, nullptr, "/dev/full");
+        EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args[0]);
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), kOutput);
 }
 
 }  // namespace

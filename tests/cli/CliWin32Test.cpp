@@ -1,5 +1,5 @@
 // rivo2quildo-cli.exe as a Windows process: arguments as UTF-16, messages as
-// UTF-8 on a redirected stderr, exit statuses as on Linux.
+// UTF-8 on a redirected stderr, options and exit statuses as on Linux.
 #ifdef _WIN32
 
 #include "TestSupport.h"
@@ -49,13 +49,18 @@ std::wstring Quoted(const std::wstring& arg) {
     return q + L"\"";
 }
 
-HANDLE Inheritable(const std::wstring& name) {
+// A handle the child inherits: a file it writes, or one it may only read, so
+// that its writes fail.
+HANDLE Inheritable(const std::wstring& name, bool writable) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    return ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+    return ::CreateFileW(name.c_str(), writable ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         &sa, writable ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-Result RunCli(const TempDir& dir, const std::vector<std::wstring>& args) {
+enum class Unwritable { None, Stdout, Stderr };
+
+// Runs the program in dir.
+Result RunCli(const TempDir& dir, const std::vector<std::wstring>& args, Unwritable unwritable = Unwritable::None) {
     const auto outPath = dir.Path() / "stdout.txt";
     const auto errPath = dir.Path() / "stderr.txt";
     std::wstring line = Quoted(ProgramName());
@@ -65,12 +70,13 @@ Result RunCli(const TempDir& dir, const std::vector<std::wstring>& args) {
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = Inheritable(outPath.wstring());
-    si.hStdError = Inheritable(errPath.wstring());
+    si.hStdOutput = Inheritable(outPath.wstring(), unwritable != Unwritable::Stdout);
+    si.hStdError = Inheritable(errPath.wstring(), unwritable != Unwritable::Stderr);
     PROCESS_INFORMATION pi{};
     const std::wstring program = ProgramName();
-    const BOOL started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                          &si, &pi);
+    const std::wstring folder = dir.Path().wstring();
+    const BOOL started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          folder.c_str(), &si, &pi);
     ::CloseHandle(si.hStdOutput);
     ::CloseHandle(si.hStdError);
     Result r{9999, "", ""};
@@ -104,7 +110,7 @@ TEST(CliWin32, SuccessPrintsNothingAndUtf16NamesReachTheFiles) {
     EXPECT_EQ(ReadBytes(out), kOutput);
 }
 
-TEST(CliWin32, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
+TEST(CliWin32, FailureIsTheErrorBoxTextInUtf8AfterTheLineOfARecord) {
     TempDir dir;
     WriteBytes(dir.Path() / "short.csv", "heading\r\na;b\r\n");
     WriteBytes(dir.Path() / "good.csv", kInput);
@@ -112,7 +118,8 @@ TEST(CliWin32, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
     const std::string missingUtf8 = dir.Path().string() + "\\absent \xC3\xA9.csv";
     const std::pair<std::vector<std::wstring>, std::string> cases[] = {
         {{W(missing), W(dir.Path() / "out.csv")}, "Impossible d'ouvrir le fichier " + missingUtf8 + ".\n"},
-        {{W(dir.Path() / "short.csv"), W(dir.Path() / "out.csv")}, "Indice de liste hors limites (2)\n"},
+        {{W(dir.Path() / "short.csv"), W(dir.Path() / "out.csv")},
+         dir.Path().string() + "\\short.csv, ligne 2 :\nIndice de liste hors limites (2)\n"},
         {{W(dir.Path() / "good.csv"), W(dir.Path())}, "Acc\xC3\xA8s au fichier refus\xC3\xA9.\n"},
         {{W(dir.Path() / "good.csv"), W(dir.Path() / "no folder" / "out.csv")}, "Nom de fichier incorrect.\n"},
     };
@@ -140,13 +147,50 @@ TEST(CliWin32, MissingNamesAndNamesWindows1252CannotHoldGiveStatus2) {
     EXPECT_EQ(std::count(snowman.err.begin(), snowman.err.end(), '\n'), 1);
 }
 
-TEST(CliWin32, HelpIsUtf8WithTheSameLineEndsAsOnLinux) {
+TEST(CliWin32, HelpAndVersionAreUtf8WithTheSameLineEndsAsOnLinux) {
     TempDir dir;
     const Result r = RunCli(dir, {L"--help"});
     EXPECT_EQ(r.status, 0u);
-    EXPECT_NE(r.out.find("Usage : rivo2quildo-cli ENTREE SORTIE\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [--] ENTREE SORTIE\n"), 0u);
     EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    for (const wchar_t* option : {L"--version", L"-V"}) {
+        const Result v = RunCli(dir, {option});
+        EXPECT_EQ(v.status, 0u);
+        EXPECT_EQ(v.out, "rivo2quildo-cli " R2Q_VERSION "\n");
+    }
+}
+
+TEST(CliWin32, DoubleDashEndsTheOptionsAndRecordsAreNamedByLine) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "-in.csv", kInput);
+    EXPECT_EQ(RunCli(dir, {L"--", L"-in.csv", L"-out.csv"}).status, 0u);
+    EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kOutput);
+    const Result option = RunCli(dir, {L"-in.csv", L"out.csv"});
+    EXPECT_EQ(option.status, 2u);
+    EXPECT_EQ(option.err, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [--] ENTREE SORTIE\n");
+
+    WriteBytes(dir.Path() / "extraction.csv", "heading\n" + Record("\"CP\"") + "\r" + Record("\"CP\"", 15) + "\r\n");
+    const Result record = RunCli(dir, {L"extraction.csv", L"out.csv"});
+    EXPECT_EQ(record.status, 1u);
+    EXPECT_EQ(record.err, "extraction.csv, ligne 3 :\nIndice de liste hors limites (15)\n");
+    EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+}
+
+// Windows names cannot hold control characters, but a name given can.
+TEST(CliWin32, ControlCharactersInNamesAreEscaped) {
+    TempDir dir;
+    const Result r = RunCli(dir, {L"C:\\x\ny\t\x01\u0081.csv", L"out.csv"});
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.err, "Impossible d'ouvrir le fichier C:\\x\\ny\\t\\x01\\x81.csv.\n");
+}
+
+TEST(CliWin32, AFailedWriteOfHelpVersionOrMessageGivesStatus1) {
+    TempDir dir;
+    EXPECT_EQ(RunCli(dir, {L"--help"}, Unwritable::Stdout).status, 1u);
+    EXPECT_EQ(RunCli(dir, {L"-V"}, Unwritable::Stdout).status, 1u);
+    EXPECT_EQ(RunCli(dir, {L""}, Unwritable::Stderr).status, 1u);  // the notice, 2 when written
+    EXPECT_EQ(RunCli(dir, {L"absent.csv", L"out.csv"}, Unwritable::Stderr).status, 1u);
 }
 
 }  // namespace

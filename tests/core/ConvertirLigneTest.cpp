@@ -2,6 +2,7 @@
 #include "core/UConversion.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
+#include "reference/Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,21 @@ namespace {
 using test::Record;
 
 TEST(ConvertirLigne, EveryLevelCodeBecomesItsNameByteForByte) {
-    const std::pair<const char*, std::string> expected[] = {
-        {"\"TPS\"", "\"Toute petite section\""},
-        {"\"PS\"", "\"Petite section\""},
-        {"\"MS\"", "\"Moyenne section\""},
-        {"\"GS\"", "\"Grande section\""},
-        {"\"CP\"", "\"Cours pr\xE9paratoire\""},
-        {"\"CE1\"", "\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\""},
-        {"\"CE2\"", "\"Cours \xE9l\xE9mentaire 2\xE8me ann\xE9""e\""},
-        {"\"CM1\"", "\"Cours moyen 1\xE8re ann\xE9""e\""},
-        {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
-    };
-    const std::size_t sizes[] = {22, 16, 17, 16, 20, 30, 30, 24, 24};
     TStringList fields;
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const auto& [code, name] = expected[i];
-        EXPECT_EQ(name.size(), sizes[i]) << code;
+    for (const reference::TLevel& level : reference::kLevels) {
+        const std::string code(level.code), name(level.name);
+        EXPECT_EQ(code.size(), level.codeBytes) << code;
+        EXPECT_EQ(name.size(), level.nameBytes) << code;
         EXPECT_EQ(ConvertirLigne(Record(code), fields), "f0,f2," + name + ",f13,f15") << code;
     }
 }
 
 TEST(ConvertirLigne, CodesThatAreNotExactlyInTheTableGiveAnEmptyLevel) {
     TStringList fields;
-    for (const char* code : {"CP", "\"cp\"", "\" CP\"", "\"CP \"", "\"CE3\"", "", "\"\""})
+    for (const char* code : {"CP", "\"cp\"", "\" CP\"", "\"CP \"", "\"CE3\"", "", "\"\""}) {
         EXPECT_EQ(ConvertirLigne(Record(code), fields), "f0,f2,,f13,f15") << code;
+        EXPECT_EQ(reference::LevelName(code), "") << code;
+    }
 }
 
 TEST(ConvertirLigne, CopiedFieldsKeepQuotesSpacesAndCommas) {
@@ -71,8 +63,9 @@ TEST_P(MissingField, ReportsTheFirstMissingFieldInReadingOrder) {
         ConvertirLigne(GetParam().line, fields);
         FAIL() << "converted: " << GetParam().line;
     } catch (const EStringListError& e) {
-        EXPECT_EQ(e.Message, "Indice de liste hors limites (" + std::to_string(GetParam().reported) + ")");
+        EXPECT_EQ(e.Message, reference::IndexMessage(GetParam().reported));
     }
+    EXPECT_EQ(reference::ConvertLine(GetParam().line).missingField, GetParam().reported);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingField, testing::Values(

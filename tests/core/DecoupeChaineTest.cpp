@@ -1,6 +1,7 @@
 // The splitter: fields between separators, empty last field dropped.
 #include "core/UFoncGen.h"
 #include "rtl/SysUtils.h"
+#include "reference/Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST_P(DecoupeChaineTest, CutsAtEverySeparator) {
     DecoupeChaine(input, list, ';');
     EXPECT_EQ(Fields(list), GetParam().fields);
     EXPECT_EQ(input, GetParam().input);
+    EXPECT_EQ(reference::Fields(input), GetParam().fields);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecoupeChaineTest, testing::Values(
@@ -92,7 +94,7 @@ TEST(TStringList, IndexOutsideTheListRaisesItsError) {
             (void)list[index];
             FAIL() << index;
         } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message, "Indice de liste hors limites (" + std::to_string(index) + ")");
+            EXPECT_EQ(e.Message, reference::IndexMessage(index));
         }
     }
 }

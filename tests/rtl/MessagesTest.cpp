@@ -1,7 +1,11 @@
-// The user's messages: input/output codes, open failures, the error box's full stop.
+// The user's messages: input/output codes, open failures, the error box's full stop,
+// the text of any exception.
 #include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -45,6 +49,25 @@ TEST(TexteBoiteErreur, FullStopOnlyAfterACharacterAboveTheFullStop) {
     };
     for (const auto& [message, shown] : table)
         EXPECT_EQ(TexteBoiteErreur(message), shown) << message;
+}
+
+// The one mapping the window's error box and the command line both show.
+TEST(TexteException, EveryKindOfExceptionHasItsText) {
+    const struct {
+        std::exception_ptr e;
+        const char* text;
+    } table[] = {
+        {std::make_exception_ptr(Exception("Disque plein")), "Disque plein."},
+        {std::make_exception_ptr(EStringListError(14)), "Indice de liste hors limites (14)"},
+        {std::make_exception_ptr(EFOpenError("absent.csv")), "Impossible d'ouvrir le fichier absent.csv."},
+        {std::make_exception_ptr(EInOutError(5)), "Acc\xE8s au fichier refus\xE9."},
+        {std::make_exception_ptr(std::bad_alloc()), "M\xE9moire insuffisante."},
+        {std::make_exception_ptr(std::bad_array_new_length()), "M\xE9moire insuffisante."},
+        {std::make_exception_ptr(std::runtime_error("plain")), "plain."},
+        {std::make_exception_ptr(42), "Erreur inconnue."},
+    };
+    for (const auto& c : table)
+        EXPECT_EQ(TexteException(c.e), c.text);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The line list against a plain reference split, from memory, from a file and
-// read in short blocks; the list's spans, its own bytes and its 64-bit ends.
+// The line list against the tests' reference of the line rules, from memory,
+// from a file and read in short blocks; the list's spans, its own bytes and
+// its 64-bit ends.
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "FaultInjectionPosix.h"
+#include "reference/Reference.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +20,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The line rules, byte by byte: a line runs up to CR or LF or the end; after
-// it one CR is skipped if it follows, then one LF if it follows.
-Lines ReferenceSplit(const std::string& bytes) {
-    Lines lines;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::string line;
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
-            line += bytes[i++];
-        lines.push_back(line);
-        if (i < bytes.size() && bytes[i] == '\r')
-            ++i;
-        if (i < bytes.size() && bytes[i] == '\n')
-            ++i;
-    }
-    return lines;
-}
 
 Lines Items(const TStringList& list) {
     Lines out;
@@ -72,7 +56,7 @@ TEST_P(LineList, SameLinesAsTheReferenceSplit) {
     TStringList list;
     list.Add("stale");
     list.SetLines(BytesOf(bytes));
-    EXPECT_EQ(Items(list), ReferenceSplit(bytes));
+    EXPECT_EQ(Items(list), reference::Lines(bytes));
 }
 
 TEST_P(LineList, SameLinesReadFromAFile) {
@@ -81,7 +65,7 @@ TEST_P(LineList, SameLinesReadFromAFile) {
     test::WriteBytes(dir.Path() / "in.csv", bytes);
     TStringList list;
     list.LoadFromFile(dir.Name("in.csv"));
-    EXPECT_EQ(Items(list), ReferenceSplit(bytes));
+    EXPECT_EQ(Items(list), reference::Lines(bytes));
 }
 
 #ifndef _WIN32
@@ -104,7 +88,7 @@ TEST_P(LineList, SameLinesReadInShortBlocksOfAGrowingFile) {
         };
         TStringList list;
         list.LoadFromFile(dir.Name("in.csv"));
-        EXPECT_EQ(Items(list), ReferenceSplit(bytes)) << "block " << block;
+        EXPECT_EQ(Items(list), reference::Lines(bytes)) << "block " << block;
     }
 }
 #endif

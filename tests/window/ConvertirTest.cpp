@@ -5,6 +5,7 @@
 
 #include "rtl/SysUtils.h"
 
+#include <new>
 #include <stdexcept>
 
 using namespace WindowDriver;
@@ -117,7 +118,8 @@ TEST_F(WindowTest, FailingConversionShowsTheErrorBoxAndKeepsTheWindow) {
     }
 }
 
-// Any exception a handler lets out reaches the box; std::exception gives its what().
+// Any exception a handler lets out reaches the box, with the command line's
+// text; std::exception gives its what().
 TEST_F(WindowTest, ErrorsOfAnyHandlerReachTheErrorBox) {
     struct {
         std::function<void()> raise;
@@ -126,6 +128,8 @@ TEST_F(WindowTest, ErrorsOfAnyHandlerReachTheErrorBox) {
         {[] { throw Exception("Disque plein"); }, "Disque plein."},
         {[] { throw EStringListError(3); }, "Indice de liste hors limites (3)"},
         {[] { throw std::runtime_error("plain"); }, "plain."},
+        {[] { throw std::bad_alloc(); }, "M\xE9moire insuffisante."},
+        {[] { throw 42; }, "Erreur inconnue."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
