@@ -1,5 +1,6 @@
-// Whole-file input and buffered, replace-on-success output. One implementation
-// per system (FileIO_posix.cpp, FileIO_win32.cpp) behind this header.
+// Whole-file input and buffered, replace-on-success output. The output's
+// policy is in OutputFile.cpp, the input's block in ReadBlock.cpp, each
+// system's part in FileIO_posix.cpp and FileIO_win32.cpp.
 #pragma once
 
 #include "rtl/AnsiString.h"
@@ -32,7 +33,9 @@ private:
 
 // Reads the whole file, from its start to its end, into one block sized from
 // the open file (grown if the file turns out longer). Other programs may read
-// the file meanwhile but not write it. Raises EFOpenError when it cannot be
+// the file meanwhile but not write it: one that holds it open for writing
+// makes the open fail, one that changes it meanwhile makes the read fail (see
+// the README on what POSIX allows). Raises EFOpenError when it cannot be
 // opened (a folder cannot be either), EInOutError when a read fails afterwards.
 TFileBytes ReadWholeFile(const AnsiString& fileName);
 
@@ -40,7 +43,9 @@ TFileBytes ReadWholeFile(const AnsiString& fileName);
 // (without touching it) and prepares a temporary file beside it; Write goes
 // through a small buffer; Commit makes the new content durable and puts it in
 // place of the former file in one step. Destroyed without Commit, it leaves
-// the former file exactly as it was and no temporary file behind.
+// the former file exactly as it was and no temporary file behind; on POSIX,
+// SIGINT, SIGTERM and SIGHUP remove the temporary too, and SIGXFSZ is
+// ignored so that a file-size limit is a "Disque plein".
 // Every failure raises EInOutError with the system's code.
 class TOutputFile {
 public:
@@ -59,8 +64,7 @@ public:
     char* Reserve(std::size_t n);
     void Commit();
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,59 +1,44 @@
-// POSIX file backend: whole-file input, and output written to a temporary
-// file beside the target and renamed over it once complete.
+// POSIX file backend: the input opened and watched while it is read, and the
+// system's part of the output policy (rtl/OutputPlace.h): descriptors, and
+// the output's folder resolved once so that every later step is relative to
+// it (openat, renameat, unlinkat) and follows no link.
 // Names arrive as Windows-1252 and reach the system as UTF-8; errno values
 // become the Windows codes that choose the user's message.
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
 #include "rtl/Encoding.h"
+#include "rtl/OutputPlace.h"
+#include "rtl/Signals.h"
 #include "rtl/SysCallsPosix.h"
 #include "rtl/SysUtils.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace sysposix {
+int OpenAt(int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); }
+int Fcntl(int fd, int cmd, long arg) { return ::fcntl(fd, cmd, arg); }
+}  // namespace sysposix
+
+TSysCalls& SysCalls() {
+    static TSysCalls table;
+    return table;
+}
 
 namespace {
 
-int FcntlInt(int fd, int cmd, int arg) { return ::fcntl(fd, cmd, arg); }
-int OpenMode(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-
-const TSysCallsPosix kDefault = {
-    OpenMode, ::read, ::write, ::fsync, ::close, ::rename, ::unlink, ::fstat,
-    ::stat, ::lstat, FcntlInt, ::fchmod, ::ftruncate, ::realpath, ::access,
-};
-TSysCallsPosix gSys = kDefault;
+TSysCalls& Sys() { return SysCalls(); }
 
 enum class TDirection { Reading, Writing };
 
-std::string ParentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// ENOENT names a missing file (2) or a missing folder on the way (3).
-int WinCode(int err, TDirection direction, const std::string& path) {
+int WinCode(int err, TDirection direction) {
     switch (err) {
-    case ENOENT: {
-        struct stat st;
-        const std::string parent = ParentOf(path);
-        return gSys.stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? WinError::FileNotFound
-                                                                            : WinError::PathNotFound;
-    }
+    case ENOENT: return WinError::FileNotFound;
     case ENOTDIR:
     case ELOOP: return WinError::PathNotFound;
     case EMFILE:
@@ -66,7 +51,9 @@ int WinCode(int err, TDirection direction, const std::string& path) {
     case EDQUOT:
     case EFBIG: return WinError::DiskFull;
     case ETXTBSY:
-    case EBUSY: return WinError::SharingViolation;
+    case EBUSY:
+    case EWOULDBLOCK:  // a lease another reader holds on it
+        return WinError::SharingViolation;
     case ENAMETOOLONG: return WinError::FilenameExcedRange;
     default:
         // A raw errno would read as an unrelated Windows code (EIO is 5).
@@ -74,285 +61,302 @@ int WinCode(int err, TDirection direction, const std::string& path) {
     }
 }
 
-[[noreturn]] void Fail(int err, TDirection direction, const std::string& path) {
-    throw EInOutError(WinCode(err, direction, path));
-}
+[[noreturn]] void Fail(int err, TDirection direction) { throw EInOutError(WinCode(err, direction)); }
 
-int OpenRetrying(const char* path, int flags, mode_t mode) {
+int OpenAtRetrying(int dir, const char* path, int flags, mode_t mode = 0) {
     int fd;
-    do fd = gSys.open(path, flags, mode);
+    do fd = Sys().openat(dir, path, flags, mode);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-// Writes everything or returns false with errno set.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = gSys.write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string TemporaryName(const std::string& dir, const std::string& base) {
-    static std::atomic<unsigned> counter{0};
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device entropy;
-    std::mt19937 gen(entropy() ^ (static_cast<unsigned>(::getpid()) << 8) ^ counter++);
-    std::string suffix(6, '0');
-    for (char& c : suffix)
-        c = kDigits[gen() % 36];
-    // Room for the decoration within a file name's 255 bytes.
-    const std::string shortBase = base.substr(0, 200);
-    return (dir == "/" ? "" : dir) + "/." + shortBase + ".rivo2quildo-" + suffix + ".tmp";
-}
+int FdOf(const TFileHandle& h) { return static_cast<int>(h.Get()); }
 
 }  // namespace
 
-TSysCallsPosix& SysCallsPosix() { return gSys; }
-const TSysCallsPosix& DefaultSysCallsPosix() { return kDefault; }
-
-namespace {
-
-// Opens the input for reading; a folder is refused. Gives the descriptor and
-// the size the file has now.
-int OpenInput(const AnsiString& fileName, const std::string& path, std::size_t& size) {
-    // O_NONBLOCK: a FIFO without a writer must not hang the open.
-    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-    if (fd < 0)
-        throw EFOpenError(fileName);
-    struct stat st;
-    // Reads from a FIFO with a writer should wait for its data.
-    int flags = -1;
-    if (gSys.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (flags = gSys.fcntl(fd, F_GETFL, 0)) < 0 ||
-        gSys.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        gSys.close(fd);
-        throw EFOpenError(fileName);
-    }
-    size = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
-    return fd;
+void TFileHandle::CloseQuietly() noexcept {
+    if (IsOpen())
+        Sys().close(static_cast<int>(std::exchange(native_, kClosed)));
 }
 
-// Reads from fd to its end, one read call per large block.
-TFileBytes ReadToEnd(int fd, std::size_t expected, const std::string& path) {
-    TReadBlock block(expected);
-    for (;;) {
-        const std::size_t room = block.Room();
-        const ssize_t n = gSys.read(fd, block.Free(), room);
+void TFileHandle::Close() {
+    const int fd = static_cast<int>(std::exchange(native_, kClosed));
+    // Not tried again on EINTR: the descriptor is released already and its
+    // number may belong to another file by now.
+    if (Sys().close(fd) != 0 && errno != EINTR)
+        Fail(errno, TDirection::Writing);
+}
+
+void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = Sys().write(FdOf(file), data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            Fail(errno, TDirection::Reading, path);
+            Fail(errno, TDirection::Writing);
         }
         if (n == 0)
-            return block.Take();
-        block.Filled(static_cast<std::size_t>(n));
+            Fail(ENOSPC, TDirection::Writing);
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
 }
+
+void SyncFile(TFileHandle& file) {
+    if (Sys().fsync(FdOf(file)) != 0)
+        Fail(errno, TDirection::Writing);
+}
+
+void EmptyFile(TFileHandle& file) {
+    if (Sys().ftruncate(FdOf(file), 0) != 0)
+        Fail(errno, TDirection::Writing);
+}
+
+// ---------------------------------------------------------------- input
+
+namespace {
+
+// The input, open for reading, and what tells afterwards whether anyone
+// opened it for writing or changed it meanwhile.
+class TInputFile {
+public:
+    explicit TInputFile(const AnsiString& fileName) {
+        const std::string path = Cp1252ToUtf8(fileName);
+        // O_NONBLOCK: a FIFO without a writer must not hang the open.
+        file_ = TFileHandle(OpenAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (!file_.IsOpen() || Sys().fstat(FdOf(file_), &before_) != 0 || S_ISDIR(before_.st_mode))
+            throw EFOpenError(fileName);
+        // Reads from a FIFO with a writer should wait for its data.
+        const int flags = Sys().fcntl(FdOf(file_), F_GETFL, 0);
+        if (flags < 0 || Sys().fcntl(FdOf(file_), F_SETFL, flags & ~O_NONBLOCK) < 0)
+            throw EFOpenError(fileName);
+        regular_ = S_ISREG(before_.st_mode);
+#ifdef F_SETLEASE
+        // Refused while anyone holds the file open for writing; broken by
+        // anyone opening it for writing later. Only the file's owner (or a
+        // privileged user) gets one, and not on every file system.
+        if (regular_) {
+            if (Sys().fcntl(FdOf(file_), F_SETLEASE, F_RDLCK) == 0)
+                lease_ = true;
+            else if (errno == EAGAIN)
+                throw EFOpenError(fileName);
+        }
+#endif
+    }
+
+    int Fd() const { return FdOf(file_); }
+    // The size the file has at the open; 0 when a stream cannot tell.
+    std::size_t Size() const { return regular_ ? static_cast<std::size_t>(before_.st_size) : 0; }
+
+    // Raises the read error when the file may have been written since the open.
+    void CheckUnchanged() const {
+        if (!regular_)
+            return;  // a pipe or a device is a stream: nothing to compare
+#ifdef F_SETLEASE
+        if (lease_) {
+            const int held = Sys().fcntl(Fd(), F_GETLEASE, 0);
+            if (held == F_RDLCK)
+                return;
+            if (held >= 0)
+                throw EInOutError(WinError::ReadFault);  // being broken by a writer
+        }
+#endif
+        struct stat after;
+        if (Sys().fstat(Fd(), &after) != 0)
+            Fail(errno, TDirection::Reading);
+        if (after.st_dev != before_.st_dev || after.st_ino != before_.st_ino || after.st_size != before_.st_size ||
+            after.st_mtim.tv_sec != before_.st_mtim.tv_sec || after.st_mtim.tv_nsec != before_.st_mtim.tv_nsec ||
+            after.st_ctim.tv_sec != before_.st_ctim.tv_sec || after.st_ctim.tv_nsec != before_.st_ctim.tv_nsec)
+            throw EInOutError(WinError::ReadFault);
+    }
+
+private:
+    TLeaseSignal leaseSignal_;  // declared first: in force until the file is closed
+    TFileHandle file_;
+    struct stat before_ {};
+    bool regular_ = false;
+    bool lease_ = false;
+};
 
 }  // namespace
 
 TFileBytes ReadWholeFile(const AnsiString& fileName) {
-    const std::string path = Cp1252ToUtf8(fileName);
-    std::size_t size = 0;
-    struct TCloser {
-        int fd;
-        ~TCloser() { gSys.close(fd); }
-    } closer{OpenInput(fileName, path, size)};
-    return ReadToEnd(closer.fd, size, path);
+    TInputFile input(fileName);
+    TReadBlock block(input.Size());
+    for (;;) {
+        const std::size_t room = block.Room();  // may move the block: before Free()
+        const ssize_t n = Sys().read(input.Fd(), block.Free(), room);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno, TDirection::Reading);
+        }
+        if (n == 0)
+            break;
+        block.Filled(static_cast<std::size_t>(n));
+    }
+    input.CheckUnchanged();
+    return block.Take();
 }
 
-struct TOutputFile::Impl {
-    std::string target;      // the file replaced at Commit
-    std::string temporary;   // empty when writing the target directly
-    int fd = -1;
-    bool direct = false;     // target written in place at Commit
-    bool createdTarget = false;
-    bool regular = true;
-    std::string pending;     // the buffer; in direct mode, the whole content
+// ---------------------------------------------------------------- output
 
-    void Flush() {
-        if (!pending.empty() && !WriteAll(fd, pending.data(), pending.size()))
-            Fail(errno, TDirection::Writing, target);
-        pending.clear();
-    }
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the system's own bound on a path
+
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // search right only
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+struct TSplit {
+    std::string folder;  // empty: the current folder
+    std::string leaf;
 };
 
-TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Impl>()) {
-    Impl& d = *impl_;
-    const std::string path = Cp1252ToUtf8(fileName);
-    d.target = path;
+TSplit Split(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {"", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
 
-    struct stat st;
-    bool exists = gSys.stat(path.c_str(), &st) == 0;
-    if (!exists) {
-        if (errno != ENOENT)
-            Fail(errno, TDirection::Writing, path);
-        struct stat lst;
-        const bool linkStands = gSys.lstat(path.c_str(), &lst) == 0;
-        // Unsure whether a link stands there: a rename could replace it.
-        if (!linkStands && errno != ENOENT)
-            Fail(errno, TDirection::Writing, path);
-        if (linkStands) {
-            // A dangling link: create what it points to, as opening it would.
-            d.fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-            if (d.fd < 0)
-                Fail(errno, TDirection::Writing, path);
-            d.direct = true;
-            d.createdTarget = true;
-            if (char* resolved = gSys.realpath(path.c_str(), nullptr)) {
-                d.target = resolved;  // what to remove if the run fails
-                std::free(resolved);
-            }
-            return;
+TFileHandle OpenFolder(int base, const std::string& folder) {
+    const int fd = OpenAtRetrying(base, folder.empty() ? "." : folder.c_str(), kFolderFlags);
+    if (fd < 0)
+        Fail(errno == ENOENT ? ENOTDIR : errno, TDirection::Writing);  // a missing folder on the way
+    return TFileHandle(fd);
+}
+
+class TPosixPlace final : public TOutputPlace {
+public:
+    TPosixPlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
+    ~TPosixPlace() override { RemoveTemporary(); }
+
+    TFound Check(TFileHandle& existing) override {
+        // O_NONBLOCK: a FIFO without a reader must not hang the check.
+        existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(),
+                                              O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!existing.IsOpen()) {
+            if (errno != ENOENT)
+                Fail(errno, TDirection::Writing);
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode_ = 0666 & ~mask;  // as a new file would get
+            return TFound::Nothing;
         }
-    }
-
-    mode_t mode = 0666;
-    std::string dir = ParentOf(path);
-    std::string base = BaseOf(path);
-    if (exists) {
-        if (S_ISDIR(st.st_mode))
-            throw EInOutError(WinError::AccessDenied);
-        // Check that the file may be written, without changing it.
-        d.fd = OpenRetrying(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0);
-        if (d.fd < 0)
-            Fail(errno, TDirection::Writing, path);
-        d.regular = S_ISREG(st.st_mode);
-        if (!d.regular || st.st_nlink > 1) {
-            // A device, a pipe, or a file with other names: only writing
-            // into it keeps what those rely on.
-            const int flags = gSys.fcntl(d.fd, F_GETFL, 0);
+        struct stat st;
+        if (Sys().fstat(FdOf(existing), &st) != 0)
+            Fail(errno, TDirection::Writing);
+        if (!S_ISREG(st.st_mode)) {
+            const int flags = Sys().fcntl(FdOf(existing), F_GETFL, 0);
             if (flags >= 0)
-                gSys.fcntl(d.fd, F_SETFL, flags & ~O_NONBLOCK);
-            d.direct = true;
+                Sys().fcntl(FdOf(existing), F_SETFL, flags & ~O_NONBLOCK);
+            return TFound::Device;
+        }
+        if (st.st_nlink > 1)
+            return TFound::SharedFile;
+        replacing_ = true;
+        mode_ = st.st_mode & 07777;
+        owner_ = st.st_uid;
+        group_ = st.st_gid;
+        return TFound::File;
+    }
+
+    TCreated CreateTemporary(const std::string& suffix, TFileHandle& file, int& code) override {
+        const std::string name = TemporaryName(leaf_, suffix);
+        const TCleaningSignalsHeld held;
+        // O_EXCL: never an existing file, nor a link's target.
+        file = TFileHandle(
+            OpenAtRetrying(Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.IsOpen()) {
+            const int err = errno;
+            code = WinCode(err, TDirection::Writing);
+            if (err == EEXIST)
+                return TCreated::NameTaken;
+            return err == EACCES || err == EPERM || err == EROFS ? TCreated::Refused : TCreated::Failed;
+        }
+        temporary_ = name;
+        signals_.Register(Folder(), name.c_str());
+        // The former owner where the system allows it; otherwise it is ours.
+        if (replacing_)
+            Sys().fchown(FdOf(file), owner_, group_);
+        if (Sys().fchmod(FdOf(file), mode_) != 0) {
+            code = WinCode(errno, TDirection::Writing);
+            file.CloseQuietly();
+            RemoveTemporary();
+            return TCreated::Failed;
+        }
+        return TCreated::Yes;
+    }
+
+    void Replace() override {
+        const TCleaningSignalsHeld held;
+        if (Sys().renameat(Folder(), temporary_.c_str(), Folder(), leaf_.c_str()) != 0)
+            Fail(errno, TDirection::Writing);
+        signals_.Forget();
+        temporary_.clear();
+    }
+
+    void RemoveTemporary() noexcept override {
+        if (temporary_.empty())
             return;
+        const TCleaningSignalsHeld held;
+        Sys().unlinkat(Folder(), temporary_.c_str(), 0);
+        signals_.Forget();
+        temporary_.clear();
+    }
+
+    void SyncFolder() noexcept override {
+        TFileHandle folder(OpenAtRetrying(Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.IsOpen())
+            Sys().fsync(FdOf(folder));
+    }
+
+private:
+    int Folder() const { return FdOf(folder_); }
+
+    TOutputSignals signals_;  // declared first: in force until the end
+    TFileHandle folder_;
+    std::string leaf_;
+    std::string temporary_;  // empty when none exists
+    bool replacing_ = false;
+    mode_t mode_ = 0600;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TOutputPlace> ResolveOutput(const AnsiString& fileName) {
+    TSplit at = Split(Cp1252ToUtf8(fileName));
+    TFileHandle folder = OpenFolder(AT_FDCWD, at.folder);
+    // Follows the links as opening the name would, once: an output that is a
+    // link replaces the file it points to and the link stays.
+    for (int links = 0;;) {
+        if (at.leaf.empty() || at.leaf == "." || at.leaf == "..")
+            throw EInOutError(WinError::AccessDenied);  // a folder
+        char target[4096];
+        const ssize_t n = Sys().readlinkat(FdOf(folder), at.leaf.c_str(), target, sizeof target);
+        if (n < 0) {
+            if (errno == EINVAL || errno == ENOENT)
+                break;  // not a link, or nothing there: this is the place
+            Fail(errno, TDirection::Writing);
         }
-        gSys.close(d.fd);
-        d.fd = -1;
-        // Replace the file a link points to, not the link: without the
-        // resolved name the rename would put a plain file in the link's place.
-        char* resolved = gSys.realpath(path.c_str(), nullptr);
-        if (!resolved)
-            Fail(errno, TDirection::Writing, path);
-        d.target = resolved;
-        std::free(resolved);
-        dir = ParentOf(d.target);
-        base = BaseOf(d.target);
-        mode = st.st_mode & 07777;
+        if (n == 0)
+            Fail(ENOENT, TDirection::Writing);
+        if (static_cast<std::size_t>(n) == sizeof target)
+            Fail(ENAMETOOLONG, TDirection::Writing);
+        if (++links > kMaxLinks)
+            Fail(ELOOP, TDirection::Writing);
+        const std::string link(target, static_cast<std::size_t>(n));
+        at = Split(link);
+        if (link[0] == '/')
+            folder = OpenFolder(AT_FDCWD, at.folder);
+        else if (!at.folder.empty())
+            folder = OpenFolder(FdOf(folder), at.folder);
     }
-
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = TemporaryName(dir, base);
-        d.fd = OpenRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (d.fd >= 0) {
-            d.temporary = std::move(candidate);
-            break;
-        }
-        if (errno == EEXIST)
-            continue;
-        const int err = errno;
-        if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
-            // The folder refuses new files but the file itself is writable.
-            d.fd = OpenRetrying(path.c_str(), O_WRONLY | O_CLOEXEC, 0);
-            if (d.fd < 0)
-                Fail(errno, TDirection::Writing, path);
-            d.target = path;
-            d.direct = true;
-            return;
-        }
-        Fail(err, TDirection::Writing, path);
-    }
-    if (d.fd < 0)
-        Fail(EEXIST, TDirection::Writing, path);
-    // Same permission bits as the former file, or as a new file would get.
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (gSys.fchmod(d.fd, mode) != 0) {
-        const int err = errno;
-        gSys.close(d.fd);
-        d.fd = -1;
-        gSys.unlink(d.temporary.c_str());
-        d.temporary.clear();
-        Fail(err, TDirection::Writing, path);
-    }
-    d.pending.reserve(BufferSize);
-}
-
-TOutputFile::~TOutputFile() {
-    Impl& d = *impl_;
-    if (d.fd >= 0)
-        gSys.close(d.fd);
-    if (!d.temporary.empty())
-        gSys.unlink(d.temporary.c_str());
-    else if (d.createdTarget)
-        gSys.unlink(d.target.c_str());
-}
-
-void TOutputFile::Write(const char* data, std::size_t size) {
-    Impl& d = *impl_;
-    if (!d.direct && d.pending.size() + size > BufferSize) {
-        d.Flush();
-        if (size >= BufferSize) {
-            if (!WriteAll(d.fd, data, size))
-                Fail(errno, TDirection::Writing, d.target);
-            return;
-        }
-    }
-    d.pending.append(data, size);
-}
-
-char* TOutputFile::Reserve(std::size_t n) {
-    Impl& d = *impl_;
-    if (!d.direct && d.pending.size() + n > BufferSize)
-        d.Flush();
-    const std::size_t at = d.pending.size();
-    d.pending.resize(at + n);
-    return d.pending.data() + at;
-}
-
-void TOutputFile::Commit() {
-    Impl& d = *impl_;
-    if (d.direct) {
-        if (d.regular && gSys.ftruncate(d.fd, 0) != 0)
-            Fail(errno, TDirection::Writing, d.target);
-        d.Flush();
-        if (d.regular && gSys.fsync(d.fd) != 0)
-            Fail(errno, TDirection::Writing, d.target);
-    } else {
-        d.Flush();
-        if (gSys.fsync(d.fd) != 0)
-            Fail(errno, TDirection::Writing, d.target);
-    }
-    const int fd = d.fd;
-    d.fd = -1;
-    if (gSys.close(fd) != 0 && errno != EINTR)
-        Fail(errno, TDirection::Writing, d.target);
-    d.createdTarget = false;
-    if (d.direct)
-        return;
-    if (gSys.rename(d.temporary.c_str(), d.target.c_str()) != 0)
-        Fail(errno, TDirection::Writing, d.target);
-    d.temporary.clear();
-    // Makes the rename itself durable. The new content is in place already,
-    // so a folder that cannot be synced is no failure of the conversion.
-    const std::string dir = ParentOf(d.target);
-    const int dirFd = OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dirFd >= 0) {
-        gSys.fsync(dirFd);
-        gSys.close(dirFd);
-    }
+    return std::make_unique<TPosixPlace>(std::move(folder), std::move(at.leaf));
 }

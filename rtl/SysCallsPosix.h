@@ -4,32 +4,48 @@
 
 #ifndef _WIN32
 
-#include <cstddef>
-#include <dirent.h>
+#include "rtl/SysCall.h"
+
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+namespace sysposix {
+int OpenAt(int dir, const char* path, int flags, mode_t mode);
+int Fcntl(int fd, int cmd, long arg);
+}  // namespace sysposix
 
 struct TSysCallsPosix {
-    int (*open)(const char* path, int flags, mode_t mode);
-    ssize_t (*read)(int fd, void* buf, size_t count);
-    ssize_t (*write)(int fd, const void* buf, size_t count);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-    int (*unlink)(const char* path);
-    int (*fstat)(int fd, struct stat* st);
-    int (*stat)(const char* path, struct stat* st);
-    int (*lstat)(const char* path, struct stat* st);
-    int (*fcntl)(int fd, int cmd, int arg);
-    int (*fchmod)(int fd, mode_t mode);
-    int (*ftruncate)(int fd, off_t length);
-    char* (*realpath)(const char* path, char* resolved);
-    int (*access)(const char* path, int mode);
+    TSysCall<int(int dir, const char* path, int flags, mode_t mode)> openat{"openat", sysposix::OpenAt};
+    TSysCall<ssize_t(int dir, const char* path, char* buf, size_t size)> readlinkat{"readlinkat", ::readlinkat};
+    TSysCall<ssize_t(int fd, void* buf, size_t count)> read{"read", ::read};
+    TSysCall<ssize_t(int fd, const void* buf, size_t count)> write{"write", ::write};
+    TSysCall<int(int fd)> fsync{"fsync", ::fsync};
+    TSysCall<int(int fd)> close{"close", ::close};
+    TSysCall<int(int fd, struct stat* st)> fstat{"fstat", ::fstat};
+    TSysCall<int(int fd, int cmd, long arg)> fcntl{"fcntl", sysposix::Fcntl};
+    TSysCall<int(int fd, mode_t mode)> fchmod{"fchmod", ::fchmod};
+    TSysCall<int(int fd, uid_t owner, gid_t group)> fchown{"fchown", ::fchown};
+    TSysCall<int(int fd, off_t length)> ftruncate{"ftruncate", ::ftruncate};
+    TSysCall<int(int fromDir, const char* from, int toDir, const char* to)> renameat{"renameat", ::renameat};
+    TSysCall<int(int dir, const char* path, int flags)> unlinkat{"unlinkat", ::unlinkat};
+
+    template <class F>
+    void ForEach(F&& f) {
+        ForEachSysCall(f, openat, readlinkat, read, write, fsync, close, fstat, fcntl, fchmod, fchown, ftruncate,
+                       renameat, unlinkat);
+    }
+    // Every entry back to the system's own call.
+    void Reset() {
+        ForEach([](auto& entry, auto) { entry.Reset(); });
+    }
 };
 
-// The table in force; a test may change entries and must restore them
-// (DefaultSysCallsPosix() gives the real ones).
-TSysCallsPosix& SysCallsPosix();
-const TSysCallsPosix& DefaultSysCallsPosix();
+using TSysCalls = TSysCallsPosix;
+
+// The table in force.
+TSysCalls& SysCalls();
 
 #endif

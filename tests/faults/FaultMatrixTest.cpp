@@ -107,12 +107,11 @@ struct TLayout {
             entries[d] = {"in.csv", "out.csv", "other-name.csv"};
             break;
         case TSetup::DanglingLink:
-            // The run creates the file the link names, in place.
+            // A new file where the link points, put there only at the end.
             WriteBytes(inputPath, Sample().input);
             fs::create_symlink("target.csv", d / "link.csv");
             outputFile = d / "target.csv";
             outputName = (d / "link.csv").string();
-            direct = true;
             entries[d] = {"in.csv", "link.csv"};
             break;
         }
@@ -150,6 +149,7 @@ enum class TRole { Input, Output, Temporary, Folder };
 
 struct TCleanRun {
     std::vector<TCall> calls;
+    int firstReadAt = -1;    // input side: its open and checks before this one
     int inputClosedAt = -1;  // input side: calls up to this one
     int renameAt = -1;       // output in place: calls after this one
 };
@@ -165,9 +165,9 @@ TRole RoleOf(const TCleanRun& clean, int index) {
     return TRole::Output;
 }
 
-std::string ExpectedMessage(TRole role, const TCall& c, int err, const TLayout& l) {
+std::string ExpectedMessage(const TCleanRun& clean, int index, TRole role, int err, const TLayout& l) {
     const bool reading = role == TRole::Input;
-    if (reading && (c.kind == "open" || c.kind == "fstat" || c.kind == "fcntl"))
+    if (reading && index < clean.firstReadAt)
         return "Impossible d'ouvrir le fichier " + l.inputName;
     switch (err) {
     case ENOSPC: return "Disque plein";
@@ -177,24 +177,25 @@ std::string ExpectedMessage(TRole role, const TCall& c, int err, const TLayout& 
     }
 }
 
-// A call that moves or fixes data: its failure may never pass unnoticed.
+// A call that moves or fixes data, or checks what may be written: its
+// failure may never pass unnoticed.
 bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
     if (role == TRole::Folder)
         return false;  // the new content is in place already
     if (role == TRole::Input)
-        return c.kind == "open" || c.kind == "read";
+        return c.kind == "openat" || c.kind == "read" || c.kind == "fstat";  // not the lease: a second check stands in
     if (role == TRole::Temporary) {
-        if (c.kind == "open" && err == EACCES && l.former)
+        if (c.kind == "openat" && err == EACCES && l.former)
             return false;  // a folder refusing new files: the file is written in place
-        return c.kind == "open" || c.kind == "write" || c.kind == "fsync" || c.kind == "close" ||
-               c.kind == "rename" || c.kind == "fchmod";
+        return c.kind == "openat" || c.kind == "write" || c.kind == "fsync" || c.kind == "close" ||
+               c.kind == "renameat" || c.kind == "fchmod";
     }
+    // The check's descriptor and the folders' are only closed; the file
+    // written in place is closed for real.
     if (c.kind == "close")
-        return l.direct;  // otherwise the close of the check that the output is writable
-    return c.kind == "open" || c.kind == "write" || c.kind == "fsync" || c.kind == "ftruncate" ||
-           // A link naming no file yet: the file is open already and written
-           // through the link, so its resolved name is not needed.
-           (c.kind == "realpath" && l.former) || (c.kind == "stat" && err != ENOENT);
+        return l.direct && c.path == l.outputFile.string();
+    return c.kind == "openat" || c.kind == "readlinkat" || c.kind == "fstat" || c.kind == "write" ||
+           c.kind == "fsync" || c.kind == "ftruncate";
 }
 
 std::string Describe(const TCleanRun& clean, int index) {
@@ -229,9 +230,11 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         clean.calls = recorder.Calls();
         for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
             const TCall& c = clean.calls[static_cast<std::size_t>(i)];
+            if (clean.firstReadAt < 0 && c.kind == "read")
+                clean.firstReadAt = i;
             if (clean.inputClosedAt < 0 && c.kind == "close" && c.path == l.inputPath.string())
                 clean.inputClosedAt = i;
-            if (c.kind == "rename")
+            if (c.kind == "renameat")
                 clean.renameAt = i;
         }
         ASSERT_GE(clean.inputClosedAt, 0);
@@ -257,7 +260,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         ++gFaultPoints;
 
         if (message) {
-            EXPECT_EQ(*message, ExpectedMessage(role, call, param.err, l));
+            EXPECT_EQ(*message, ExpectedMessage(clean, i, role, param.err, l));
             if (param.setup != TSetup::OutputIsInput) {
                 EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             }
@@ -350,7 +353,7 @@ TEST(CleanupFaults, TheFirstFailureIsReportedAndTheLeftoverIsRecognisable) {
         ASSERT_GE(firstWrite, 0);
         WriteBytes(l.outputFile, kFormer);
         recorder.FailCall(firstWrite, ENOSPC);
-        recorder.FailEvery("unlink", EACCES);
+        recorder.FailEvery("unlinkat", EACCES);
         message = Convertir(l);
     }
     EXPECT_EQ(message, std::optional<std::string>("Disque plein"));

@@ -4,99 +4,26 @@
 // bytes, no temporary file stays behind, and the next run succeeds.
 #ifdef _WIN32
 
+#include "SysCallRecorder.h"
+
 #include "core/UConversion.h"
 #include "rtl/SysCallsWin32.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
-#include "FaultInjectionWin32.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
+using faults::TCall;
+using faults::TSysCallRecorder;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-struct TCall {
-    std::string kind;
-    std::wstring path;   // the file named, or the one the handle designates
-};
-
-// The recorder: every entry of the table notes its call, and call number
-// gFailAt fails with gError.
-std::vector<TCall> gCalls;
-std::map<HANDLE, std::wstring> gHandles;
-int gFailAt = -1;
-DWORD gError = 0;
-bool gFailed = false;
-
-bool Fails(const char* kind, const std::wstring& path) {
-    const int index = static_cast<int>(gCalls.size());
-    gCalls.push_back({kind, path});
-    if (index != gFailAt)
-        return false;
-    gFailed = true;
-    ::SetLastError(gError);
-    return true;
-}
-
-std::wstring PathOf(HANDLE h) {
-    auto it = gHandles.find(h);
-    return it == gHandles.end() ? L"?" : it->second;
-}
-
-void Install(TSysCallsWin32& t) {
-    t.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
-                       DWORD flags, HANDLE tmpl) -> HANDLE {
-        if (Fails("CreateFileW", name))
-            return INVALID_HANDLE_VALUE;
-        HANDLE h = ::CreateFileW(name, access, share, sa, disposition, flags, tmpl);
-        if (h != INVALID_HANDLE_VALUE)
-            gHandles[h] = name;
-        return h;
-    };
-    t.ReadFile = [](HANDLE h, LPVOID b, DWORD n, LPDWORD done, LPOVERLAPPED o) -> BOOL {
-        return !Fails("ReadFile", PathOf(h)) && ::ReadFile(h, b, n, done, o);
-    };
-    t.WriteFile = [](HANDLE h, LPCVOID b, DWORD n, LPDWORD done, LPOVERLAPPED o) -> BOOL {
-        return !Fails("WriteFile", PathOf(h)) && ::WriteFile(h, b, n, done, o);
-    };
-    t.FlushFileBuffers = [](HANDLE h) -> BOOL { return !Fails("FlushFileBuffers", PathOf(h)) && ::FlushFileBuffers(h); };
-    // A close that fails has closed all the same: nothing stays held.
-    t.CloseHandle = [](HANDLE h) -> BOOL {
-        const bool fail = Fails("CloseHandle", PathOf(h));
-        gHandles.erase(h);
-        const BOOL closed = ::CloseHandle(h);
-        if (fail)
-            ::SetLastError(gError);
-        return !fail && closed;
-    };
-    t.MoveFileExW = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
-        return !Fails("MoveFileExW", from) && ::MoveFileExW(from, to, flags);
-    };
-    t.DeleteFileW = [](LPCWSTR name) -> BOOL { return !Fails("DeleteFileW", name) && ::DeleteFileW(name); };
-    t.GetFileType = [](HANDLE h) -> DWORD {
-        return Fails("GetFileType", PathOf(h)) ? FILE_TYPE_UNKNOWN : ::GetFileType(h);
-    };
-    t.GetFileInformationByHandle = [](HANDLE h, LPBY_HANDLE_FILE_INFORMATION info) -> BOOL {
-        return !Fails("GetFileInformationByHandle", PathOf(h)) && ::GetFileInformationByHandle(h, info);
-    };
-    t.GetFinalPathNameByHandleW = [](HANDLE h, LPWSTR path, DWORD size, DWORD flags) -> DWORD {
-        return Fails("GetFinalPathNameByHandleW", PathOf(h)) ? 0 : ::GetFinalPathNameByHandleW(h, path, size, flags);
-    };
-    t.SetFilePointerEx = [](HANDLE h, LARGE_INTEGER d, PLARGE_INTEGER p, DWORD m) -> BOOL {
-        return !Fails("SetFilePointerEx", PathOf(h)) && ::SetFilePointerEx(h, d, p, m);
-    };
-    t.SetEndOfFile = [](HANDLE h) -> BOOL { return !Fails("SetEndOfFile", PathOf(h)) && ::SetEndOfFile(h); };
-    t.Sleep = [](DWORD) {};   // the move's pauses cost nothing here
-}
 
 // Several input blocks and many flushes of the write buffer.
 const test::SampleExtraction& Sample() {
@@ -163,7 +90,7 @@ std::optional<std::string> Convertir(const TLayout& l) {
     return std::nullopt;
 }
 
-bool IsTemporary(const std::wstring& path) { return path.find(L".rivo2quildo-") != std::wstring::npos; }
+bool IsTemporary(const std::string& path) { return path.find(".rivo2quildo-") != std::string::npos; }
 
 // Calls whose failure may pass: closing what was only read or checked, the
 // move tried again on 5 and 32, the link resolution (the name given is kept),
@@ -197,37 +124,33 @@ class FaultMatrixWin32 : public testing::TestWithParam<TCase> {};
 
 TEST_P(FaultMatrixWin32, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
     const TCase param = GetParam();
-    test::SysCallScopeWin32 scope;
-    Install(*scope);
 
     std::vector<TCall> clean;
     int inputClosedAt = -1;
     {
         TLayout l(param.setup);
-        gCalls.clear();
-        gFailAt = -1;
+        TSysCallRecorder recorder;
+        recorder.FailCall(-1, 0);
         ASSERT_EQ(Convertir(l), std::nullopt);
-        clean = gCalls;
+        clean = recorder.Calls();
         for (int i = 0; i < static_cast<int>(clean.size()) && inputClosedAt < 0; ++i)
-            if (clean[i].kind == "CloseHandle" && clean[i].path == l.input.wstring())
+            if (clean[i].kind == "CloseHandle" && clean[i].path == l.input.string())
                 inputClosedAt = i;
         ASSERT_GE(inputClosedAt, 0);
     }
 
     for (int i = 0; i < static_cast<int>(clean.size()); ++i) {
         const TCall& call = clean[static_cast<std::size_t>(i)];
-        std::ostringstream where;
-        where << "call " << i << ": " << call.kind << " on " << std::string(call.path.begin(), call.path.end());
-        SCOPED_TRACE(where.str());
+        SCOPED_TRACE("call " + std::to_string(i) + ": " + call.kind + " on " + call.path);
         const bool input = i <= inputClosedAt;
         TLayout l(param.setup);
-        gCalls.clear();
-        gFailAt = i;
-        gError = param.err;
-        gFailed = false;
-        const std::optional<std::string> message = Convertir(l);
-        gFailAt = -1;
-        ASSERT_TRUE(gFailed);
+        std::optional<std::string> message;
+        {
+            TSysCallRecorder recorder;
+            recorder.FailCall(i, static_cast<long>(param.err));
+            message = Convertir(l);
+            ASSERT_TRUE(recorder.Failed());
+        }
 
         if (message) {
             EXPECT_EQ(*message, ExpectedMessage(call, input, param.err, l));

@@ -1,6 +1,7 @@
 // A child converting a large file is killed with SIGKILL at random moments:
 // the output is then absent, its former bytes or the whole new content,
-// never a mix, and whatever else stays behind is a recognisable temporary.
+// never a mix (into a dangling link: nothing or the whole output), and
+// whatever else stays behind is a recognisable temporary.
 #include "core/UConversion.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
@@ -46,7 +47,7 @@ pid_t StartConversion(const AnsiString& in, const AnsiString& out) {
     return pid;
 }
 
-enum class TSetup { NewOutput, FormerOutput, OutputIsInput };
+enum class TSetup { NewOutput, FormerOutput, OutputIsInput, DanglingLink };
 
 TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
     const auto& sample = Sample();
@@ -71,9 +72,9 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 115 / 100;
     std::uniform_int_distribution<long long> moment(0, span);
     int absent = 0, formerKept = 0, complete = 0, finished = 0, leftovers = 0;
-    constexpr int kKills = 50;
+    constexpr int kKills = 60;
     for (int k = 0; k < kKills; ++k) {
-        const TSetup setup = static_cast<TSetup>(k % 3);
+        const TSetup setup = static_cast<TSetup>(k % 4);
         SCOPED_TRACE("kill " + std::to_string(k));
         TempDir dir;
         const fs::path in = dir.Path() / "in.csv";
@@ -83,8 +84,13 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
             WriteBytes(out, former);
         if (setup == TSetup::OutputIsInput)
             out = in;
+        fs::path given = out;  // the name given to the run
+        if (setup == TSetup::DanglingLink) {
+            given = dir.Path() / "link.csv";
+            fs::create_symlink("out.csv", given);
+        }
 
-        const pid_t pid = StartConversion(in.string(), out.string());
+        const pid_t pid = StartConversion(in.string(), given.string());
         std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -95,7 +101,7 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
         }
 
         if (!fs::exists(out)) {
-            EXPECT_EQ(setup, TSetup::NewOutput) << "the former output is gone";
+            EXPECT_TRUE(setup == TSetup::NewOutput || setup == TSetup::DanglingLink) << "the former output is gone";
             ++absent;
         } else {
             const std::string bytes = ReadBytes(out);
@@ -103,7 +109,8 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
             if (bytes == sample.output) {
                 ++complete;
             } else {
-                EXPECT_NE(setup, TSetup::NewOutput) << "a new output that is not whole";
+                EXPECT_TRUE(setup != TSetup::NewOutput && setup != TSetup::DanglingLink)
+                    << "a new output that is not whole";
                 EXPECT_TRUE(bytes == before) << "a mix of " << bytes.size() << " bytes";
                 ++formerKept;
             }
@@ -113,7 +120,7 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
         }
         for (const auto& e : fs::directory_iterator(dir.Path())) {
             const std::string name = e.path().filename().string();
-            if (name == "in.csv" || name == "out.csv")
+            if (name == "in.csv" || name == "out.csv" || name == "link.csv")
                 continue;
             EXPECT_TRUE(test::IsTemporaryName(name, out.filename().string())) << name;
             ++leftovers;

@@ -1,133 +1,220 @@
-// The recorder's state is global: the table holds plain function pointers.
+// The recorder's state is global: the table holds plain function pointers,
+// one wrapper per entry, made from the entry's type and its index.
 #include "SysCallRecorder.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <tuple>
+#include <type_traits>
 
 namespace faults {
 namespace {
 
 struct TState {
     std::vector<TCall> calls;
-    std::map<int, std::string> fdPaths;
+    std::map<std::intptr_t, std::string> paths;  // descriptor or handle -> file
     int failAt = -1;
-    int failErrno = 0;
+    long failError = 0;
     bool failed = false;
     std::string failEveryKind;
-    int failEveryErrno = 0;
+    long failEveryError = 0;
     std::size_t limit = 0;
 } g;
 
-const TSysCallsPosix& Real() { return DefaultSysCallsPosix(); }
+// Each entry's name and the system's own call, by index in the table.
+struct TEntry {
+    const char* name;
+    void (*real)();
+};
+TEntry gEntries[64];
 
-std::string PathOf(int fd) {
-    auto it = g.fdPaths.find(fd);
-    return it == g.fdPaths.end() ? "fd " + std::to_string(fd) : it->second;
+bool Is(const char* name, const char* a, const char* b) { return !std::strcmp(name, a) || !std::strcmp(name, b); }
+
+#ifdef _WIN32
+void SetError(long err) { ::SetLastError(static_cast<DWORD>(err)); }
+template <class R>
+R FailValue() {
+    if constexpr (std::is_same_v<R, HANDLE>)
+        return INVALID_HANDLE_VALUE;
+    else if constexpr (!std::is_void_v<R>)
+        return R(0);  // FALSE, FILE_TYPE_UNKNOWN, an empty path
+}
+std::intptr_t Key(HANDLE h) { return reinterpret_cast<std::intptr_t>(h); }
+template <class R>
+bool Opened(R r) {
+    if constexpr (std::is_same_v<R, HANDLE>)
+        return r != INVALID_HANDLE_VALUE;
+    return false;
+}
+std::string PathOf(std::intptr_t key) {
+    auto it = g.paths.find(key);
+    return it == g.paths.end() ? "?" : it->second;
+}
+std::string Narrow(LPCWSTR w) {
+    std::string s;
+    for (; *w; ++w)
+        s += static_cast<char>(*w);
+    return s;
+}
+template <class... R>
+std::string Describe(LPCWSTR name, R...) {
+    return Narrow(name);
+}
+template <class... R>
+std::string Describe(HANDLE h, R...) {
+    return PathOf(Key(h));
+}
+inline std::string Describe(DWORD) { return ""; }
+const char* const kOpen = "CreateFileW";
+const char* const kClose = "CloseHandle";
+const char* const kRead = "ReadFile";
+const char* const kWrite = "WriteFile";
+const char* const kPause = "Sleep";
+const char* const kSync = "";  // flushed for real: cheap enough under Wine
+#else
+void SetError(long err) { errno = static_cast<int>(err); }
+template <class R>
+R FailValue() {
+    if constexpr (std::is_pointer_v<R>)
+        return nullptr;
+    else if constexpr (!std::is_void_v<R>)
+        return R(-1);
+}
+std::intptr_t Key(int fd) { return fd; }
+template <class R>
+bool Opened(R r) {
+    if constexpr (std::is_integral_v<R>)
+        return r >= 0;
+    return false;
+}
+std::string PathOf(std::intptr_t key) {
+    if (key == AT_FDCWD)
+        return ".";
+    auto it = g.paths.find(key);
+    return it == g.paths.end() ? "fd " + std::to_string(key) : it->second;
+}
+template <class... R>
+std::string Describe(int dir, const char* name, R...) {
+    return dir == AT_FDCWD || name[0] == '/' ? std::string(name) : PathOf(dir) + "/" + name;
+}
+template <class... R>
+std::string Describe(int fd, R...) {
+    return PathOf(Key(fd));
+}
+const char* const kOpen = "openat";
+const char* const kClose = "close";
+const char* const kRead = "read";
+const char* const kWrite = "write";
+const char* const kPause = "";
+// Durability is not what these tests look at; a real sync per run would
+// make the matrix wait on the disk hundreds of times.
+const char* const kSync = "fsync";
+#endif
+
+// A descriptor's or handle's key; other arguments have none.
+template <class T>
+std::intptr_t KeyOf(T x) {
+#ifdef _WIN32
+    if constexpr (std::is_same_v<T, HANDLE>)
+        return Key(x);
+#else
+    if constexpr (std::is_integral_v<T>)
+        return Key(static_cast<int>(x));
+#endif
+    return -2;
 }
 
-// Notes the call; true when it is the one to fail (errno is then set).
+// Notes the call; true when it is the one to fail (the error is then set).
 bool Note(const char* kind, std::string path) {
     const int index = static_cast<int>(g.calls.size());
     g.calls.push_back({kind, std::move(path)});
     if (index == g.failAt) {
         g.failed = true;
-        errno = g.failErrno;
+        SetError(g.failError);
         return true;
     }
     if (!g.failEveryKind.empty() && g.failEveryKind == kind) {
-        errno = g.failEveryErrno;
+        SetError(g.failEveryError);
         return true;
     }
     return false;
 }
 
-int Open(const char* path, int flags, mode_t mode) {
-    if (Note("open", path))
-        return -1;
-    const int fd = Real().open(path, flags, mode);
-    if (fd >= 0)
-        g.fdPaths[fd] = path;
-    return fd;
-}
-ssize_t Read(int fd, void* buf, size_t count) {
-    if (Note("read", PathOf(fd)))
-        return -1;
-    return Real().read(fd, buf, g.limit && count > g.limit ? g.limit : count);
-}
-ssize_t Write(int fd, const void* buf, size_t count) {
-    if (Note("write", PathOf(fd)))
-        return -1;
-    return Real().write(fd, buf, g.limit && count > g.limit ? g.limit : count);
-}
-// Durability is not what these tests look at; a real sync per run would
-// make the matrix wait on the disk hundreds of times.
-int Fsync(int fd) { return Note("fsync", PathOf(fd)) ? -1 : 0; }
-int Close(int fd) {
-    // A close that reports an error has released the descriptor all the same.
-    const bool fail = Note("close", PathOf(fd));
-    g.fdPaths.erase(fd);
-    const int saved = errno;
-    const int result = Real().close(fd);
-    if (fail) {
-        errno = saved;
-        return -1;
+template <std::size_t I, class R, class... A>
+R Recorded(A... a) {
+    const TEntry& entry = gEntries[I];
+    auto real = reinterpret_cast<R (*)(A...)>(entry.real);
+    const std::string path = Describe(a...);
+    const bool fail = Note(entry.name, path);
+    std::tuple<A...> args(a...);
+    if constexpr (sizeof...(A) == 1 && !std::is_void_v<R>) {
+        if (!std::strcmp(entry.name, kClose)) {
+            // A close that reports an error has released the descriptor all the same.
+            g.paths.erase(KeyOf(std::get<0>(args)));
+            const R result = std::apply(real, args);
+            if (!fail)
+                return result;
+            SetError(g.failError);
+            return FailValue<R>();
+        }
     }
-    return result;
+    if (fail)
+        return FailValue<R>();
+    if (!std::strcmp(entry.name, kPause))
+        return R();  // the pauses between tries cost nothing here
+    if (!std::strcmp(entry.name, kSync)) {
+        if constexpr (!std::is_void_v<R>)
+            return R(0);
+    }
+    if constexpr (sizeof...(A) >= 3) {
+        using TCount = std::tuple_element_t<2, std::tuple<A...>>;
+        if constexpr (std::is_integral_v<TCount>) {
+            if (g.limit && Is(entry.name, kRead, kWrite) && std::get<2>(args) > g.limit)
+                std::get<2>(args) = static_cast<TCount>(g.limit);
+        }
+    }
+    if constexpr (std::is_void_v<R>) {
+        std::apply(real, args);
+    } else {
+        const R result = std::apply(real, args);
+        if (!std::strcmp(entry.name, kOpen) && Opened(result))
+            g.paths[KeyOf(result)] = path;
+        return result;
+    }
 }
-int Rename(const char* from, const char* to) { return Note("rename", from) ? -1 : Real().rename(from, to); }
-int Unlink(const char* path) { return Note("unlink", path) ? -1 : Real().unlink(path); }
-int Fstat(int fd, struct stat* st) { return Note("fstat", PathOf(fd)) ? -1 : Real().fstat(fd, st); }
-int Stat(const char* path, struct stat* st) { return Note("stat", path) ? -1 : Real().stat(path, st); }
-int Lstat(const char* path, struct stat* st) { return Note("lstat", path) ? -1 : Real().lstat(path, st); }
-int Fcntl(int fd, int cmd, int arg) { return Note("fcntl", PathOf(fd)) ? -1 : Real().fcntl(fd, cmd, arg); }
-int Fchmod(int fd, mode_t mode) { return Note("fchmod", PathOf(fd)) ? -1 : Real().fchmod(fd, mode); }
-int Ftruncate(int fd, off_t length) {
-    return Note("ftruncate", PathOf(fd)) ? -1 : Real().ftruncate(fd, length);
+
+template <std::size_t I, class R, class... A>
+void Install(TSysCall<R(A...)>& entry) {
+    static_assert(I < sizeof gEntries / sizeof gEntries[0]);
+    gEntries[I] = {entry.name, reinterpret_cast<void (*)()>(entry.real)};
+    entry = &Recorded<I, R, A...>;
 }
-char* Realpath(const char* path, char* resolved) {
-    return Note("realpath", path) ? nullptr : Real().realpath(path, resolved);
-}
-int Access(const char* path, int mode) { return Note("access", path) ? -1 : Real().access(path, mode); }
 
 }  // namespace
 
 TSysCallRecorder::TSysCallRecorder() {
     g = TState{};
-    TSysCallsPosix& t = SysCallsPosix();
-    t = DefaultSysCallsPosix();
-    t.open = Open;
-    t.read = Read;
-    t.write = Write;
-    t.fsync = Fsync;
-    t.close = Close;
-    t.rename = Rename;
-    t.unlink = Unlink;
-    t.fstat = Fstat;
-    t.stat = Stat;
-    t.lstat = Lstat;
-    t.fcntl = Fcntl;
-    t.fchmod = Fchmod;
-    t.ftruncate = Ftruncate;
-    t.realpath = Realpath;
-    t.access = Access;
+    SysCalls().Reset();
+    SysCalls().ForEach([](auto& entry, auto index) { Install<decltype(index)::value>(entry); });
 }
 
 TSysCallRecorder::~TSysCallRecorder() {
-    SysCallsPosix() = DefaultSysCallsPosix();
+    SysCalls().Reset();
     g = TState{};
 }
 
-void TSysCallRecorder::FailCall(int index, int err) {
+void TSysCallRecorder::FailCall(int index, long err) {
     g.calls.clear();
     g.failAt = index;
-    g.failErrno = err;
+    g.failError = err;
     g.failed = false;
 }
 
-void TSysCallRecorder::FailEvery(const std::string& kind, int err) {
+void TSysCallRecorder::FailEvery(const std::string& kind, long err) {
     g.failEveryKind = kind;
-    g.failEveryErrno = err;
+    g.failEveryError = err;
 }
 
 void TSysCallRecorder::LimitTransfers(std::size_t bytes) { g.limit = bytes; }

@@ -1,17 +1,20 @@
 // Routes every entry of the system-call table through a recorder that notes
-// each call (kind, file it concerns) and can make one chosen call fail.
+// each call (its entry's name, the file it concerns) and can make one chosen
+// call fail. One recorder for both systems: it knows the entries only
+// through the table's names.
 #pragma once
 
-#include "rtl/SysCallsPosix.h"
+#include "FaultInjection.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace faults {
 
 struct TCall {
-    std::string kind;  // "open", "write", ...
-    std::string path;  // the file named or designated by the descriptor
+    std::string kind;  // the entry's name: "openat", "write", "CreateFileW"...
+    std::string path;  // the file named or designated by the descriptor or handle
 };
 
 // Installs the recorder on construction, the real table on destruction.
@@ -22,12 +25,12 @@ public:
     TSysCallRecorder(const TSysCallRecorder&) = delete;
     TSysCallRecorder& operator=(const TSysCallRecorder&) = delete;
 
-    // Call number index (from 0, in the order of the calls) fails with err;
-    // -1 makes none fail. Clears the record.
-    void FailCall(int index, int err);
+    // Call number index (from 0, in the order of the calls) fails with err
+    // (an errno, or a GetLastError code); -1 makes none fail. Clears the record.
+    void FailCall(int index, long err);
     // Every call of that kind fails with err from now on.
-    void FailEvery(const std::string& kind, int err);
-    // write and read move at most this many bytes per call (0: no limit).
+    void FailEvery(const std::string& kind, long err);
+    // Reads and writes move at most this many bytes per call (0: no limit).
     void LimitTransfers(std::size_t bytes);
 
     const std::vector<TCall>& Calls() const;

@@ -5,7 +5,7 @@
 #include "rtl/Classes.h"
 #include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
-#include "FaultInjectionPosix.h"
+#include "FaultInjection.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteErrno, testing::Values(
     ErrnoCase{EACCES, "Acc\xE8s au fichier refus\xE9"}, ErrnoCase{EPERM, "Acc\xE8s au fichier refus\xE9"},
     ErrnoCase{EROFS, "Acc\xE8s au fichier refus\xE9"},
     ErrnoCase{EMFILE, "Trop de fichiers ouverts"}, ErrnoCase{ENFILE, "Trop de fichiers ouverts"},
-    ErrnoCase{EBUSY, "Erreur E/S 32"}, ErrnoCase{ETXTBSY, "Erreur E/S 32"},
+    ErrnoCase{EBUSY, "Erreur E/S 32"}, ErrnoCase{ETXTBSY, "Erreur E/S 32"}, ErrnoCase{EWOULDBLOCK, "Erreur E/S 32"},
     ErrnoCase{ENAMETOOLONG, "Erreur E/S 206"}, ErrnoCase{ELOOP, "Nom de fichier incorrect"},
     ErrnoCase{EIO, "Erreur E/S 29"}, ErrnoCase{EXDEV, "Erreur E/S 29"}));
 
@@ -99,7 +99,7 @@ TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
              s.close = [](int fd) { ::close(fd); errno = EIO; return -1; };
          }, "Erreur E/S 29"},
         {"rename", [](TSysCallsPosix& s) {
-             s.rename = [](const char*, const char*) { errno = EACCES; return -1; };
+             s.renameat = [](int, const char*, int, const char*) { errno = EACCES; return -1; };
          }, "Acc\xE8s au fichier refus\xE9"},
     };
     for (const Step& step : steps) {
@@ -117,9 +117,9 @@ TEST(OutputFaults, ReadOnlyOutputIsRefusedBeforeAnythingIsWritten) {
     TempDir dir;
     WriteBytes(dir.Path() / "out.csv", "former");
     SysCallScope scope;
-    scope->open = [](const char* path, int flags, mode_t mode) -> int {
+    scope->openat = [](int dir, const char* path, int flags, mode_t mode) -> int {
         if ((flags & O_ACCMODE) == O_WRONLY && !(flags & O_CREAT)) { errno = EACCES; return -1; }
-        return ::open(path, flags, mode);
+        return ::openat(dir, path, flags, mode);
     };
     try {
         TOutputFile out(dir.Name("out.csv"));
@@ -135,9 +135,9 @@ TEST(OutputFaults, FolderRefusingNewFilesWritesTheFileInPlaceOnlyAtCommit) {
     TempDir dir;
     WriteBytes(dir.Path() / "out.csv", "former bytes, longer than the new ones");
     SysCallScope scope;
-    scope->open = [](const char* path, int flags, mode_t mode) -> int {
+    scope->openat = [](int dir, const char* path, int flags, mode_t mode) -> int {
         if (flags & O_EXCL) { errno = EACCES; return -1; }
-        return ::open(path, flags, mode);
+        return ::openat(dir, path, flags, mode);
     };
     {
         TOutputFile abandoned(dir.Name("out.csv"));
@@ -200,6 +200,96 @@ TEST(SpecialFiles, LinksKeepPointingAtTheNewContentAndModesAreKept) {
     ASSERT_EQ(::stat((dir.Path() / "real.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "new");
+}
+
+TEST(Links, AChainOfLinksIsFollowedUpToFortyAndAFolderIsRefused) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "real.csv", "former");
+    // l0 -> real.csv, l1 -> l0, ...: opening l40 takes 41 links.
+    test::fs::create_symlink("real.csv", dir.Path() / "l0");
+    for (int i = 1; i <= 40; ++i)
+        test::fs::create_symlink("l" + std::to_string(i - 1), dir.Path() / ("l" + std::to_string(i)));
+    test::fs::create_directory(dir.Path() / "folder");
+    test::fs::create_symlink("folder", dir.Path() / "to-folder");
+    test::fs::create_symlink("sub/../real.csv", dir.Path() / "through-dotdot");
+    test::fs::create_directory(dir.Path() / "sub");
+    const struct {
+        const char* name;
+        std::string result;
+    } cases[] = {
+        {"l39", "(no error)"}, {"l40", "Nom de fichier incorrect"}, {"to-folder", "Acc\xE8s au fichier refus\xE9"},
+        {"folder", "Acc\xE8s au fichier refus\xE9"}, {"through-dotdot", "(no error)"},
+    };
+    for (const auto& c : cases) {
+        std::string result = "(no error)";
+        try {
+            TOutputFile out(dir.Name(c.name));
+            out.Write("new");
+            out.Commit();
+        } catch (const EInOutError& e) {
+            result = e.Message;
+        }
+        EXPECT_EQ(result, c.result) << c.name;
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "real.csv"), "new");
+    EXPECT_TRUE(test::fs::is_symlink(dir.Path() / "l0"));
+    EXPECT_TRUE(test::fs::is_empty(dir.Path() / "folder"));
+}
+
+// Once the output is open, a name changed by someone else is neither written
+// through nor deleted: the commit replaces whatever stands at the name in
+// the folder resolved at the start, links included.
+TEST(Links, ANameSwappedAfterTheStartIsNeitherWrittenThroughNorDeleted) {
+    namespace fs = test::fs;
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "abandoned");
+        TempDir dir;
+        const auto victim = dir.Path() / "victim.csv", out = dir.Path() / "out.csv";
+        const auto link = dir.Path() / "link.csv", target = dir.Path() / "target.csv";
+        WriteBytes(victim, "victim");
+        WriteBytes(out, "former");
+        fs::create_symlink("target.csv", link);
+        {
+            TOutputFile first(out.string());
+            TOutputFile second(link.string());
+            fs::remove(out);
+            fs::create_symlink("victim.csv", out);
+            fs::create_symlink("victim.csv", target);
+            first.Write("new");
+            second.Write("new");
+            if (commit) {
+                first.Commit();
+                second.Commit();
+            }
+        }
+        EXPECT_EQ(ReadBytes(victim), "victim");
+        EXPECT_EQ(fs::is_symlink(out), !commit);
+        EXPECT_EQ(fs::is_symlink(target), !commit);
+        if (commit) {
+            EXPECT_EQ(ReadBytes(out), "new");
+            EXPECT_EQ(ReadBytes(target), "new");
+        }
+        EXPECT_EQ(dir.Entries().size(), 4u);
+    }
+}
+
+TEST(SpecialFiles, TheFormerOwnerAndGroupAreKeptWhereTheSystemAllows) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root (CI runs as root); skipped";
+    TempDir dir;
+    const auto out = dir.Path() / "out.csv";
+    WriteBytes(out, "former");
+    ASSERT_EQ(::chown(out.c_str(), 61003, 61004), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0604), 0);
+    TOutputFile file(out.string());
+    file.Write("new");
+    file.Commit();
+    struct stat st;
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 61003u);
+    EXPECT_EQ(st.st_gid, 61004u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(ReadBytes(out), "new");
 }
 
 TEST(SpecialFiles, FifoWithoutWriterIsAnEmptyInputAndWithOneIsReadWhole) {

@@ -5,7 +5,7 @@
 #include "rtl/Classes.h"
 #include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
-#include "FaultInjectionWin32.h"
+#include "FaultInjection.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace {
 
 using test::ReadBytes;
-using test::SysCallScopeWin32;
+using test::SysCallScope;
 using test::TempDir;
 using test::WriteBytes;
 
@@ -45,7 +45,7 @@ struct THeld {
 std::string RunWithFault(TempDir& dir, void (*inject)(TSysCallsWin32&), std::size_t bytes = 10,
                          bool injectFirst = false) {
     WriteBytes(dir.Path() / "out.csv", "former");
-    SysCallScopeWin32 scope;
+    SysCallScope scope;
     gCalls = 0;
     try {
         if (injectFirst)
@@ -255,7 +255,7 @@ TEST(Input, OthersMayReadButNotWrite) {
 TEST(Input, ReadErrorAfterOpenCarriesTheSystemsCode) {
     TempDir dir;
     WriteBytes(dir.Path() / "in.csv", "a\nb\n");
-    SysCallScopeWin32 scope;
+    SysCallScope scope;
     scope->ReadFile = [](HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) -> BOOL {
         ::SetLastError(ERROR_CRC);
         return FALSE;

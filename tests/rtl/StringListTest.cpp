@@ -3,7 +3,7 @@
 // its 64-bit ends.
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
-#include "FaultInjectionPosix.h"
+#include "FaultInjection.h"
 #include "reference/Reference.h"
 #include "TestSupport.h"
 

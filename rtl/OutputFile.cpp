@@ -1,0 +1,176 @@
+// TOutputFile, written once for every system: buffering, the temporary's
+// name and the create-and-retry loop, when to write in place, the order of
+// the commit and the clean-up. The system's part is in rtl/OutputPlace.h.
+#include "rtl/FileIO.h"
+
+#include "rtl/OutputPlace.h"
+#include "rtl/SysUtils.h"
+
+#include <atomic>
+#include <cstring>
+#include <random>
+
+namespace {
+
+enum class TOutputMode {
+    Replace,      // a temporary beside the output, put in its place at Commit
+    RewriteFile,  // a file that cannot be replaced: emptied and written at Commit
+    WriteDevice,  // a device or a pipe: written at Commit, nothing to empty or sync
+};
+
+std::string RandomSuffix() {
+    static std::atomic<unsigned> counter{0};
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::mt19937 gen(std::random_device{}() ^ (counter++ * 2654435761u));
+    std::string suffix(6, '0');
+    for (char& c : suffix)
+        c = kDigits[gen() % 36];
+    return suffix;
+}
+
+constexpr int kNameAttempts = 100;
+
+}  // namespace
+
+// The bytes not yet handed to the system: one block while replacing, the
+// whole content when writing in place.
+class TWriteBuffer {
+public:
+    // Room for n more bytes at the end; Added(n) then counts them in.
+    char* Room(std::size_t n) {
+        if (size_ + n > capacity_) {
+            std::size_t capacity = capacity_ ? capacity_ * 2 : TOutputFile::BufferSize;
+            if (capacity < size_ + n)
+                capacity = size_ + n;
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (size_)
+                std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void Added(std::size_t n) { size_ += n; }
+    void Append(const char* data, std::size_t n) {
+        if (n) {
+            std::memcpy(Room(n), data, n);
+            Added(n);
+        }
+    }
+    const char* Data() const { return data_.get(); }
+    std::size_t Size() const { return size_; }
+    void Clear() { size_ = 0; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
+struct TOutputFile::Impl {
+    std::unique_ptr<TOutputPlace> place;
+    TOutputMode mode = TOutputMode::Replace;
+    TFileHandle file;  // the temporary, or the output itself in place
+    TWriteBuffer buffer;
+    bool committed = false;
+
+    void Flush() {
+        if (buffer.Size()) {
+            WriteAll(file, buffer.Data(), buffer.Size());
+            buffer.Clear();
+        }
+    }
+};
+
+TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.place = ResolveOutput(fileName);
+    TFileHandle existing;
+    const TFound found = d.place->Check(existing);
+    if (found == TFound::Device || found == TFound::SharedFile) {
+        // Only writing into it keeps what its other names or its nature rely on.
+        d.mode = found == TFound::Device ? TOutputMode::WriteDevice : TOutputMode::RewriteFile;
+        d.file = std::move(existing);
+        return;
+    }
+    for (int attempt = 0;; ++attempt) {
+        int code = 0;
+        switch (d.place->CreateTemporary(RandomSuffix(), d.file, code)) {
+        case TCreated::Yes:
+            existing.CloseQuietly();  // only a check: nothing was written through it
+            return;
+        case TCreated::NameTaken:
+            if (attempt + 1 < kNameAttempts)
+                continue;
+            throw EInOutError(code);
+        case TCreated::Refused:
+            if (found == TFound::File) {
+                // The folder takes no new file but the file itself may be
+                // written: written in place once everything has converted.
+                d.mode = TOutputMode::RewriteFile;
+                d.file = std::move(existing);
+                return;
+            }
+            throw EInOutError(code);
+        case TCreated::Failed:
+            throw EInOutError(code);
+        }
+    }
+}
+
+TOutputFile::~TOutputFile() {
+    Impl& d = *impl_;
+    if (d.committed)
+        return;
+    d.file.CloseQuietly();
+    d.place->RemoveTemporary();
+}
+
+void TOutputFile::Write(const char* data, std::size_t size) {
+    Impl& d = *impl_;
+    if (d.mode == TOutputMode::Replace && d.buffer.Size() + size > BufferSize) {
+        d.Flush();
+        if (size >= BufferSize) {
+            WriteAll(d.file, data, size);
+            return;
+        }
+    }
+    d.buffer.Append(data, size);
+}
+
+char* TOutputFile::Reserve(std::size_t n) {
+    Impl& d = *impl_;
+    if (d.mode == TOutputMode::Replace && d.buffer.Size() + n > BufferSize)
+        d.Flush();
+    char* at = d.buffer.Room(n);  // grown when n is more than it holds
+    d.buffer.Added(n);
+    return at;
+}
+
+void TOutputFile::Commit() {
+    Impl& d = *impl_;
+    switch (d.mode) {
+    case TOutputMode::Replace:
+        d.Flush();
+        SyncFile(d.file);
+        d.file.Close();
+        d.place->Replace();
+        d.committed = true;
+        // The new content is in place already: a folder that cannot be
+        // synced is no failure of the conversion.
+        d.place->SyncFolder();
+        break;
+    case TOutputMode::RewriteFile:
+        // Only now, with every record converted, is the former content lost.
+        EmptyFile(d.file);
+        d.Flush();
+        SyncFile(d.file);
+        d.file.Close();
+        d.committed = true;
+        break;
+    case TOutputMode::WriteDevice:
+        d.Flush();
+        d.file.Close();
+        d.committed = true;
+        break;
+    }
+}

@@ -1,0 +1,89 @@
+// What the output policy (OutputFile.cpp) needs of a system: an owning file
+// handle, a few operations on it, and the output's place resolved once.
+// FileIO_posix.cpp and FileIO_win32.cpp each implement all of it.
+#pragma once
+
+#include "rtl/AnsiString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+// An open file or folder: a descriptor, or a HANDLE's value. The destructor
+// closes it and never throws; Close() reports a failed close.
+class TFileHandle {
+public:
+    using TNative = std::intptr_t;
+    static constexpr TNative kClosed = -1;  // INVALID_HANDLE_VALUE too
+
+    TFileHandle() = default;
+    explicit TFileHandle(TNative native) : native_(native) {}
+    TFileHandle(TFileHandle&& other) noexcept : native_(std::exchange(other.native_, kClosed)) {}
+    TFileHandle& operator=(TFileHandle&& other) noexcept {
+        if (this != &other) {
+            CloseQuietly();
+            native_ = std::exchange(other.native_, kClosed);
+        }
+        return *this;
+    }
+    ~TFileHandle() { CloseQuietly(); }
+
+    TNative Get() const { return native_; }
+    bool IsOpen() const { return native_ != kClosed; }
+    // Raises EInOutError when the system reports a failure; the handle is
+    // released either way.
+    void Close();
+    void CloseQuietly() noexcept;
+
+private:
+    TNative native_ = kClosed;
+};
+
+// Each raises EInOutError with the system's code.
+void WriteAll(TFileHandle& file, const char* data, std::size_t size);
+void SyncFile(TFileHandle& file);
+void EmptyFile(TFileHandle& file);
+
+// What stands at the output's place when the run starts.
+enum class TFound {
+    Nothing,     // a new file (a dangling link's target included)
+    File,        // a file that may be replaced whole
+    SharedFile,  // a file with other names, or one the system tells too little about
+    Device,      // a device or a pipe
+};
+
+enum class TCreated { Yes, NameTaken, Refused, Failed };
+
+// The output's folder and final name, decided once with links followed; no
+// later step follows a link or looks the name up again.
+class TOutputPlace {
+public:
+    virtual ~TOutputPlace() = default;
+    // Opens what stands there for writing, without changing it; `existing`
+    // stays open unless Nothing is found.
+    virtual TFound Check(TFileHandle& existing) = 0;
+    // Creates ".NAME.rivo2quildo-SUFFIX.tmp" beside the output only if no
+    // such name exists, with the former file's mode; `code` is set on failure.
+    virtual TCreated CreateTemporary(const std::string& suffix, TFileHandle& file, int& code) = 0;
+    // Puts the temporary in place of the output in one step.
+    virtual void Replace() = 0;
+    // Removes the temporary this place created, if it still exists; nothing else.
+    virtual void RemoveTemporary() noexcept = 0;
+    // Makes the replacement durable, as far as the system lets it.
+    virtual void SyncFolder() noexcept = 0;
+};
+
+// Raises EInOutError when the place cannot be resolved.
+std::unique_ptr<TOutputPlace> ResolveOutput(const AnsiString& fileName);
+
+// ".NAME.rivo2quildo-SUFFIX.tmp", NAME cut to leave room within a file name.
+template <class TString>
+TString TemporaryName(const TString& leaf, const std::string& suffix) {
+    TString name(1, '.');
+    name += leaf.substr(0, 200);
+    for (char c : ".rivo2quildo-" + suffix + ".tmp")
+        name += static_cast<typename TString::value_type>(c);
+    return name;
+}

@@ -1,0 +1,50 @@
+// POSIX signals around the program's files: an output's temporary removed on
+// SIGINT, SIGTERM and SIGHUP, SIGXFSZ ignored while an output is written, and
+// an input's lease-break signal kept from ending the program.
+#pragma once
+
+#ifndef _WIN32
+
+#include <csignal>
+
+// While one exists: SIGXFSZ is ignored (an oversized write fails with EFBIG
+// instead of killing the program) and SIGINT, SIGTERM and SIGHUP remove the
+// registered temporaries, then end the program as they would have.
+class TOutputSignals {
+public:
+    TOutputSignals();
+    ~TOutputSignals();
+    TOutputSignals(const TOutputSignals&) = delete;
+    TOutputSignals& operator=(const TOutputSignals&) = delete;
+
+    // The handler removes `name` in `folder` until Forget; the name is copied.
+    void Register(int folder, const char* name) noexcept;
+    void Forget() noexcept;
+
+private:
+    int slot_ = -1;
+};
+
+// Keeps SIGINT, SIGTERM and SIGHUP waiting for the length of a scope, so that
+// no temporary exists unregistered, nor stays registered once gone.
+class TCleaningSignalsHeld {
+public:
+    TCleaningSignalsHeld();
+    ~TCleaningSignalsHeld();
+    TCleaningSignalsHeld(const TCleaningSignalsHeld&) = delete;
+    TCleaningSignalsHeld& operator=(const TCleaningSignalsHeld&) = delete;
+
+private:
+    sigset_t former_;
+};
+
+// While one exists, the lease-break signal (SIGIO) is ignored.
+class TLeaseSignal {
+public:
+    TLeaseSignal();
+    ~TLeaseSignal();
+    TLeaseSignal(const TLeaseSignal&) = delete;
+    TLeaseSignal& operator=(const TLeaseSignal&) = delete;
+};
+
+#endif

@@ -1,0 +1,144 @@
+// POSIX signal handling for rtl/Signals.h. The handler only reads slots
+// filled beforehand and calls async-signal-safe functions.
+#ifndef _WIN32
+
+#include "rtl/Signals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A few outputs may be open at once (tests make several); the program has one.
+constexpr int kSlots = 8;
+
+struct TSlot {
+    std::atomic<int> folder{-1};  // set last, once the name is in place
+    char name[256];
+};
+
+constexpr int kCleaning[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCleaningCount = sizeof kCleaning / sizeof kCleaning[0];
+
+// Everything the output signals keep, in one place.
+struct TOutputState {
+    TSlot slots[kSlots];
+    int scopes = 0;
+    bool installed[kCleaningCount] = {};
+    struct sigaction former[kCleaningCount];
+    struct sigaction formerXfsz;
+} gOutput;
+
+void RemoveTemporaries(int sig) {
+    const int savedErrno = errno;
+    for (TSlot& slot : gOutput.slots) {
+        const int folder = slot.folder.load(std::memory_order_acquire);
+        if (folder >= 0)
+            ::unlinkat(folder, slot.name, 0);
+    }
+    // End as the signal would have: its former action, raised again and
+    // delivered as soon as this handler returns.
+    for (int i = 0; i < kCleaningCount; ++i)
+        if (kCleaning[i] == sig)
+            ::sigaction(sig, &gOutput.former[i], nullptr);
+    ::raise(sig);
+    errno = savedErrno;
+}
+
+struct TLeaseState {
+    int scopes = 0;
+    struct sigaction former;
+} gLease;
+
+}  // namespace
+
+TOutputSignals::TOutputSignals() {
+    if (gOutput.scopes++ > 0)
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &gOutput.formerXfsz);
+
+    struct sigaction clean {};
+    clean.sa_handler = RemoveTemporaries;
+    sigemptyset(&clean.sa_mask);
+    for (int sig : kCleaning)
+        sigaddset(&clean.sa_mask, sig);
+    for (int i = 0; i < kCleaningCount; ++i) {
+        gOutput.installed[i] = false;
+        if (::sigaction(kCleaning[i], nullptr, &gOutput.former[i]) != 0)
+            continue;
+        // A signal the program was started ignoring (nohup) stays ignored.
+        if (!(gOutput.former[i].sa_flags & SA_SIGINFO) && gOutput.former[i].sa_handler == SIG_IGN)
+            continue;
+        gOutput.installed[i] = ::sigaction(kCleaning[i], &clean, nullptr) == 0;
+    }
+}
+
+TOutputSignals::~TOutputSignals() {
+    Forget();
+    if (--gOutput.scopes > 0)
+        return;
+    for (int i = 0; i < kCleaningCount; ++i)
+        if (gOutput.installed[i])
+            ::sigaction(kCleaning[i], &gOutput.former[i], nullptr);
+    ::sigaction(SIGXFSZ, &gOutput.formerXfsz, nullptr);
+}
+
+void TOutputSignals::Register(int folder, const char* name) noexcept {
+    Forget();
+    const std::size_t length = std::strlen(name);
+    if (length >= sizeof gOutput.slots[0].name)
+        return;
+    for (int i = 0; i < kSlots; ++i) {
+        TSlot& slot = gOutput.slots[i];
+        if (slot.folder.load(std::memory_order_relaxed) >= 0)
+            continue;
+        std::memcpy(slot.name, name, length + 1);
+        slot.folder.store(folder, std::memory_order_release);
+        slot_ = i;
+        return;
+    }
+}
+
+void TOutputSignals::Forget() noexcept {
+    if (slot_ >= 0) {
+        gOutput.slots[slot_].folder.store(-1, std::memory_order_release);
+        slot_ = -1;
+    }
+}
+
+TCleaningSignalsHeld::TCleaningSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kCleaning)
+        sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &former_);
+}
+
+TCleaningSignalsHeld::~TCleaningSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &former_, nullptr);
+}
+
+TLeaseSignal::TLeaseSignal() {
+    if (gLease.scopes++ > 0)
+        return;
+    // Ignored, a signal is dropped when sent: none can wait to be delivered
+    // after the former action is back. The break is read with F_GETLEASE.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGIO, &ignore, &gLease.former);
+}
+
+TLeaseSignal::~TLeaseSignal() {
+    if (--gLease.scopes == 0)
+        ::sigaction(SIGIO, &gLease.former, nullptr);
+}
+
+#endif

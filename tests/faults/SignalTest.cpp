@@ -1,0 +1,147 @@
+// Real signals at a converting child: a file-size limit below the output's
+// size (SIGXFSZ) is a "Disque plein" like any full disk, and SIGINT,
+// SIGTERM or SIGHUP mid-run end the child as they would, leaving the former
+// output and no temporary.
+#include "ProcessSupport.h"
+#include "core/UConversion.h"
+#include "faults/FaultSupport.h"
+#include "rtl/SysUtils.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+const test::SampleExtraction& Sample() {
+    static const auto sample = test::MakeSample(60000, "eleve", std::string(40, '-'),
+                                                {{"\"GS\"", "\"Grande section\""}});
+    return sample;
+}
+
+const std::string kFormer = "former output\r\n";
+
+enum class TSetup { NewOutput, FormerOutput, OutputThroughLink, HardLinkedOutput };
+
+struct TLayout {
+    TempDir dir;
+    fs::path in, out, file;  // out: the name given; file: the one written
+    std::vector<std::string> names;
+
+    explicit TLayout(TSetup setup) {
+        in = dir.Path() / "in.csv";
+        out = file = dir.Path() / "out.csv";
+        WriteBytes(in, Sample().input);
+        names = {"in.csv", "out.csv"};
+        if (setup == TSetup::FormerOutput || setup == TSetup::HardLinkedOutput)
+            WriteBytes(file, kFormer);
+        if (setup == TSetup::HardLinkedOutput) {
+            fs::create_hard_link(file, dir.Path() / "other.csv");
+            names.push_back("other.csv");
+        }
+        if (setup == TSetup::OutputThroughLink) {
+            file = dir.Path() / "target.csv";
+            WriteBytes(file, kFormer);
+            fs::create_symlink("target.csv", out);
+            names.push_back("target.csv");
+        }
+    }
+    bool HadFormer() const { return fs::exists(file); }
+    std::vector<std::string> Stray() const {
+        std::vector<std::string> stray;
+        for (const auto& e : fs::directory_iterator(dir.Path())) {
+            const std::string name = e.path().filename().string();
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                stray.push_back(name);
+        }
+        return stray;
+    }
+};
+
+int ConvertAndTell(const TLayout& l) {
+    try {
+        ConvertirFichier(l.in.string(), l.out.string());
+    } catch (const Exception& e) {
+        std::printf("%s\n", e.Message.c_str());
+        return e.Message == "Disque plein" ? 0 : 11;
+    }
+    return 10;
+}
+
+TEST(FileSizeLimit, AnOutputLargerThanTheLimitIsADiskFullAndTheFormerOutputStays) {
+    for (TSetup setup : {TSetup::NewOutput, TSetup::FormerOutput, TSetup::OutputThroughLink,
+                         TSetup::HardLinkedOutput}) {
+        SCOPED_TRACE(static_cast<int>(setup));
+        TLayout l(setup);
+        const bool former = l.HadFormer();
+        const pid_t pid = test::StartChild([&] {
+            const rlimit limit{256 * 1024, 256 * 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 12;
+            return ConvertAndTell(l);
+        });
+        EXPECT_EQ(test::WaitChild(pid), 0) << "10: no error; 11: another message; 128+n: signal n";
+        if (setup == TSetup::HardLinkedOutput) {
+            // Written in place: the limit cuts it short (see the README).
+            EXPECT_EQ(l.Stray(), std::vector<std::string>{});
+            continue;
+        }
+        if (former) {
+            EXPECT_EQ(ReadBytes(l.file), kFormer);
+        } else {
+            EXPECT_FALSE(fs::exists(l.file));
+        }
+        if (setup == TSetup::OutputThroughLink) {
+            EXPECT_TRUE(fs::is_symlink(l.out));
+        }
+        EXPECT_EQ(l.Stray(), std::vector<std::string>{});
+    }
+}
+
+bool TemporaryStands(const TLayout& l) {
+    for (const auto& e : fs::directory_iterator(l.dir.Path()))
+        if (test::IsTemporaryName(e.path().filename().string(), l.file.filename().string()))
+            return true;
+    return false;
+}
+
+TEST(Interrupted, SigintSigtermAndSighupMidRunLeaveTheFormerOutputAndNoTemporary) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        for (TSetup setup : {TSetup::FormerOutput, TSetup::OutputThroughLink}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", setup " + std::to_string(static_cast<int>(setup)));
+            TLayout l(setup);
+            const pid_t pid = test::StartChild([&] { return ConvertAndTell(l) == 10 ? 0 : 1; });
+            // Mid-run: once the temporary exists.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!TemporaryStands(l) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ::kill(pid, sig);
+            const int status = test::WaitChild(pid);
+            if (status == 0) {
+                // It had finished meanwhile: the whole new output.
+                std::cout << strsignal(sig) << " came after the end of the run\n";
+                EXPECT_EQ(ReadBytes(l.file), Sample().output);
+            } else {
+                EXPECT_EQ(status, 128 + sig) << "ended otherwise than by the signal";
+                EXPECT_EQ(ReadBytes(l.file), kFormer);
+            }
+            if (setup == TSetup::OutputThroughLink) {
+                EXPECT_TRUE(fs::is_symlink(l.out));
+            }
+            EXPECT_EQ(l.Stray(), std::vector<std::string>{});
+        }
+    }
+}
+
+}  // namespace
