@@ -4,6 +4,7 @@
 #include "rtl/FileIO.h"
 #include "TestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,17 +37,29 @@ std::string Converted(std::size_t size, char fill) {
     return f + "," + h + ",\"Grande section\"," + g + "," + f + "\r\n";
 }
 
+// Replaced through a temporary, and written in place (a file with a second
+// name), where the whole output is kept in the buffer until the commit.
 TEST(ConvertirFichier, LinesOfEveryLengthAroundAndBeyondTheWriteBuffer) {
-    TempDir dir;
     std::string input = "heading\r\n", expected;
     const std::size_t buffer = TOutputFile::BufferSize;
     for (std::size_t size : {std::size_t{1}, buffer / 4 - 20, buffer / 4, std::size_t{3}, buffer, 5 * buffer, std::size_t{7}}) {
         input += RecordOfSize(size, 'a') + "\r\n";
         expected += Converted(size, 'a');
     }
-    WriteBytes(dir.Path() / "in.csv", input);
-    ConvertirFichier(dir.Name("in.csv"), dir.Name("out.csv"));
-    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected);
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "replaced");
+        TempDir dir;
+        WriteBytes(dir.Path() / "in.csv", input);
+        if (inPlace) {
+            WriteBytes(dir.Path() / "out.csv", "former\r\n");
+            std::filesystem::create_hard_link(dir.Path() / "out.csv", dir.Path() / "other-name.csv");
+        }
+        ConvertirFichier(dir.Name("in.csv"), dir.Name("out.csv"));
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected);
+        if (inPlace) {
+            EXPECT_EQ(ReadBytes(dir.Path() / "other-name.csv"), expected);
+        }
+    }
 }
 
 }  // namespace
