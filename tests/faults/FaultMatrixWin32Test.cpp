@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -76,7 +77,9 @@ struct TLayout {
     }
 };
 
-std::optional<std::string> Convertir(const TLayout& l) { return test::Convertir(l.input.string(), l.output.string()); }
+std::optional<std::string> Convertir(const TLayout& l) {
+    return test::Convertir(l.input.string(), l.output.string());
+}
 
 bool IsTemporary(const std::string& path) { return path.find(".rivo2quildo-") != std::string::npos; }
 
