@@ -22,29 +22,6 @@ std::uint64_t GetEnd(const unsigned char* at, int k) {
     return offset;
 }
 
-// Finds the next CR or LF with memchr, remembering where the next of each
-// lies so that a file with only one kind of line end is not rescanned.
-class TLineEndScanner {
-public:
-    TLineEndScanner(const char* begin, const char* end) : end_(end), nextCR_(begin), nextLF_(begin) {}
-    const char* Next(const char* p) {
-        nextCR_ = Refresh(nextCR_, p, '\r');
-        nextLF_ = Refresh(nextLF_, p, '\n');
-        return nextCR_ < nextLF_ ? nextCR_ : nextLF_;
-    }
-
-private:
-    const char* Refresh(const char* found, const char* p, char c) const {
-        if (found >= p && (found == end_ || *found == c))
-            return found;
-        const void* hit = std::memchr(p, c, static_cast<std::size_t>(end_ - p));
-        return hit ? static_cast<const char*>(hit) : end_;
-    }
-    const char* end_;
-    const char* nextCR_;
-    const char* nextLF_;
-};
-
 }  // namespace
 
 void TStringList::Clear() {
@@ -137,16 +114,13 @@ void TStringList::SetLines(TFileBytes bytes) {
     lineEnds_ = true;
     bytes_ = file_.data.get();
     size_ = file_.size;
-    const char* p = bytes_;
-    const char* const end = p + size_;
-    TLineEndScanner scanner(p, end);
-    while (p < end) {
-        const char* eol = scanner.Next(p);
-        AddSpan(static_cast<std::size_t>(eol - bytes_));
-        if (eol == end)
-            break;
-        p = eol + 1;
-        if (*eol == '\r' && p < end && *p == '\n')
-            ++p;
-    }
+    ForEachBlock(bytes_, size_, '\r', '\n', [this](std::size_t at, std::uint64_t hits) {
+        for (; hits; hits &= hits - 1) {
+            const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(hits));
+            if (bytes_[end] == '\r' || end == 0 || bytes_[end - 1] != '\r')
+                AddSpan(end);  // the LF of a CR LF ends no line of its own
+        }
+    });
+    if (size_ > 0 && bytes_[size_ - 1] != '\r' && bytes_[size_ - 1] != '\n')
+        AddSpan(size_);
 }
