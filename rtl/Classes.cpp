@@ -5,24 +5,9 @@
 
 #include <cstring>
 
-namespace {
-
-template <class T>
-void PutEnds(unsigned char* out, const std::uint64_t* ends, std::uint64_t base, int n) {
-    for (int k = 0; k < n; ++k) {
-        const T offset = static_cast<T>(ends[k] - base);
-        std::memcpy(out + k * sizeof(T), &offset, sizeof(T));
-    }
-}
-
-template <class T>
-std::uint64_t GetEnd(const unsigned char* at, int k) {
-    T offset;
-    std::memcpy(&offset, at + k * sizeof(T), sizeof(T));
-    return offset;
-}
-
-}  // namespace
+// Offsets are stored little-endian, so that a narrow one is the low bytes
+// of a 64-bit one.
+static_assert(std::endian::native == std::endian::little);
 
 void TStringList::Clear() {
     bytes_ = nullptr;
@@ -63,16 +48,11 @@ void TStringList::Share(std::string_view bytes) {
 }
 
 std::uint64_t TStringList::EndOf(std::int64_t index) const {
-    const auto g = static_cast<std::size_t>(index / kGroup);
-    const int k = static_cast<int>(index % kGroup);
-    const TGroup& group = groups_[g];
-    const unsigned char* at = ends_.data() + group.at;
-    switch (group.shift) {
-    case 0: return group.base + GetEnd<std::uint8_t>(at, k);
-    case 1: return group.base + GetEnd<std::uint16_t>(at, k);
-    case 2: return group.base + GetEnd<std::uint32_t>(at, k);
-    default: return group.base + GetEnd<std::uint64_t>(at, k);
-    }
+    const TGroup& group = groups_[static_cast<std::size_t>(index / kGroup)];
+    const std::size_t width = std::size_t{1} << group.shift;
+    std::uint64_t offset = 0;
+    std::memcpy(&offset, ends_.data() + group.at + static_cast<std::size_t>(index % kGroup) * width, width);
+    return group.base + offset;
 }
 
 std::string_view TStringList::InFullGroup(std::int64_t index) const {
@@ -87,12 +67,9 @@ void TStringList::CloseGroup() {
     const unsigned shift = last <= 0xFF ? 0 : last <= 0xFFFF ? 1 : last <= 0xFFFFFFFF ? 2 : 3;
     const std::size_t at = ends_.size();
     ends_.resize(at + (std::size_t{kGroup} << shift));
-    unsigned char* out = ends_.data() + at;
-    switch (shift) {
-    case 0: PutEnds<std::uint8_t>(out, open_, base, kGroup); break;
-    case 1: PutEnds<std::uint16_t>(out, open_, base, kGroup); break;
-    case 2: PutEnds<std::uint32_t>(out, open_, base, kGroup); break;
-    default: PutEnds<std::uint64_t>(out, open_, base, kGroup); break;
+    for (std::size_t k = 0; k < kGroup; ++k) {
+        const std::uint64_t offset = open_[k] - base;
+        std::memcpy(ends_.data() + at + (k << shift), &offset, std::size_t{1} << shift);
     }
     groups_.push_back({base, at, shift});
     openBase_ = After(open_[kGroup - 1]);
