@@ -39,8 +39,10 @@ inline std::uint64_t MatchMask64(const char* p, char a, char b) {
 template <class Found>
 void ForEachBlock(const char* s, std::size_t n, char a, char b, Found found) {
     std::size_t at = 0;
-    for (; n - at >= 64; at += 64)
+    for (; n - at >= 64; at += 64) {
+        __builtin_prefetch(s + at + 2048);  // a file far bigger than the cache streams in ahead
         found(at, MatchMask64(s + at, a, b));
+    }
     if (at < n) {
         char last[64] = {};
         std::memcpy(last, s + at, n - at);
