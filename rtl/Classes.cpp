@@ -3,8 +3,6 @@
 
 #include "rtl/SysUtils.h"
 
-#include <cstring>
-
 // Offsets are stored little-endian, so that a narrow one is the low bytes
 // of a 64-bit one.
 static_assert(std::endian::native == std::endian::little);
@@ -24,20 +22,17 @@ void TStringList::Clear() {
 }
 
 void TStringList::Add(std::string_view s) {
-    if (!ownBytes_)
-        TakeOwnBytes();
+    if (!ownBytes_) {  // the items move into the list's own bytes first
+        TStringList own;
+        for (std::int64_t i = 0; i < Count(); ++i)
+            own.Add(Strings(i));
+        *this = std::move(own);
+    }
     own_.insert(own_.end(), s.begin(), s.end());
     own_.push_back('\0');  // the separator before the next item
     bytes_ = own_.data();
     size_ = own_.size();
     AddSpan(own_.size() - 1);
-}
-
-void TStringList::TakeOwnBytes() {
-    TStringList own;
-    for (std::int64_t i = 0; i < Count(); ++i)
-        own.Add(Strings(i));
-    *this = std::move(own);
 }
 
 void TStringList::Share(std::string_view bytes) {
@@ -47,18 +42,12 @@ void TStringList::Share(std::string_view bytes) {
     size_ = bytes.size();
 }
 
-std::uint64_t TStringList::EndOf(std::int64_t index) const {
+std::uint64_t TStringList::EndInFullGroup(std::int64_t index) const {
     const TGroup& group = groups_[static_cast<std::size_t>(index / kGroup)];
     const std::size_t width = std::size_t{1} << group.shift;
     std::uint64_t offset = 0;
     std::memcpy(&offset, ends_.data() + group.at + static_cast<std::size_t>(index % kGroup) * width, width);
     return group.base + offset;
-}
-
-std::string_view TStringList::InFullGroup(std::int64_t index) const {
-    const std::uint64_t begin =
-        index % kGroup == 0 ? groups_[static_cast<std::size_t>(index / kGroup)].base : After(EndOf(index - 1));
-    return {bytes_ + begin, static_cast<std::size_t>(EndOf(index) - begin)};
 }
 
 void TStringList::CloseGroup() {
@@ -85,12 +74,9 @@ void TStringList::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TStringList::SetLines(TFileBytes bytes) {
-    Clear();
+    Share({bytes.data.get(), bytes.size});
     file_ = std::move(bytes);
-    ownBytes_ = false;
     lineEnds_ = true;
-    bytes_ = file_.data.get();
-    size_ = file_.size;
     ForEachBlock(bytes_, size_, '\r', '\n', [this](std::size_t at, std::uint64_t hits) {
         for (; hits; hits &= hits - 1) {
             const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(hits));
