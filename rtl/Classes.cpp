@@ -3,8 +3,7 @@
 
 #include "rtl/SysUtils.h"
 
-// Offsets are stored little-endian, so that a narrow one is the low bytes
-// of a 64-bit one.
+// Offsets are stored little-endian: a narrow one is a 64-bit one's low bytes.
 static_assert(std::endian::native == std::endian::little);
 
 void TStringList::Clear() {
