@@ -18,19 +18,11 @@ const TNiveau TableNiveaux[NombreNiveaux] = {
     {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
 };
 
-namespace {
-char* Copy(char* out, std::string_view s) {
-    if (!s.empty())  // an unknown level's name is a view without data
-        std::memcpy(out, s.data(), s.size());
-    return out + s.size();
-}
-}  // namespace
-
 std::string_view NomNiveau(std::string_view code) {
     for (const TNiveau& niveau : TableNiveaux)
         if (niveau.Code == code)
             return niveau.Nom;
-    return {};
+    return "";  // not a view without data, which memcpy may not be given
 }
 
 TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
@@ -52,10 +44,11 @@ std::size_t TValeurs::Taille() const {
 }
 
 char* TValeurs::Copier(char* out) const {
-    out = Copy(out, Valeurs[0]);
-    for (int i = 1; i < 5; ++i) {
-        *out++ = ',';
-        out = Copy(out, Valeurs[i]);
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            *out++ = ',';
+        std::memcpy(out, Valeurs[i].data(), Valeurs[i].size());
+        out += Valeurs[i].size();
     }
     return out;
 }

@@ -3,49 +3,8 @@
 
 #include "rtl/SysUtils.h"
 
-#include <cstring>
-
-namespace {
-
-template <class T>
-void PutEnds(unsigned char* out, const std::uint64_t* ends, std::uint64_t base, int n) {
-    for (int k = 0; k < n; ++k) {
-        const T offset = static_cast<T>(ends[k] - base);
-        std::memcpy(out + k * sizeof(T), &offset, sizeof(T));
-    }
-}
-
-template <class T>
-std::uint64_t GetEnd(const unsigned char* at, int k) {
-    T offset;
-    std::memcpy(&offset, at + k * sizeof(T), sizeof(T));
-    return offset;
-}
-
-// Finds the next CR or LF with memchr, remembering where the next of each
-// lies so that a file with only one kind of line end is not rescanned.
-class TLineEndScanner {
-public:
-    TLineEndScanner(const char* begin, const char* end) : end_(end), nextCR_(begin), nextLF_(begin) {}
-    const char* Next(const char* p) {
-        nextCR_ = Refresh(nextCR_, p, '\r');
-        nextLF_ = Refresh(nextLF_, p, '\n');
-        return nextCR_ < nextLF_ ? nextCR_ : nextLF_;
-    }
-
-private:
-    const char* Refresh(const char* found, const char* p, char c) const {
-        if (found >= p && (found == end_ || *found == c))
-            return found;
-        const void* hit = std::memchr(p, c, static_cast<std::size_t>(end_ - p));
-        return hit ? static_cast<const char*>(hit) : end_;
-    }
-    const char* end_;
-    const char* nextCR_;
-    const char* nextLF_;
-};
-
-}  // namespace
+// Offsets are stored little-endian: a narrow one is a 64-bit one's low bytes.
+static_assert(std::endian::native == std::endian::little);
 
 void TStringList::Clear() {
     bytes_ = nullptr;
@@ -62,20 +21,17 @@ void TStringList::Clear() {
 }
 
 void TStringList::Add(std::string_view s) {
-    if (!ownBytes_)
-        TakeOwnBytes();
+    if (!ownBytes_) {  // the items move into the list's own bytes first
+        TStringList own;
+        for (std::int64_t i = 0; i < Count(); ++i)
+            own.Add(Strings(i));
+        *this = std::move(own);
+    }
     own_.insert(own_.end(), s.begin(), s.end());
     own_.push_back('\0');  // the separator before the next item
     bytes_ = own_.data();
     size_ = own_.size();
     AddSpan(own_.size() - 1);
-}
-
-void TStringList::TakeOwnBytes() {
-    TStringList own;
-    for (std::int64_t i = 0; i < Count(); ++i)
-        own.Add(Strings(i));
-    *this = std::move(own);
 }
 
 void TStringList::Share(std::string_view bytes) {
@@ -85,23 +41,12 @@ void TStringList::Share(std::string_view bytes) {
     size_ = bytes.size();
 }
 
-std::uint64_t TStringList::EndOf(std::int64_t index) const {
-    const auto g = static_cast<std::size_t>(index / kGroup);
-    const int k = static_cast<int>(index % kGroup);
-    const TGroup& group = groups_[g];
-    const unsigned char* at = ends_.data() + group.at;
-    switch (group.shift) {
-    case 0: return group.base + GetEnd<std::uint8_t>(at, k);
-    case 1: return group.base + GetEnd<std::uint16_t>(at, k);
-    case 2: return group.base + GetEnd<std::uint32_t>(at, k);
-    default: return group.base + GetEnd<std::uint64_t>(at, k);
-    }
-}
-
-std::string_view TStringList::InFullGroup(std::int64_t index) const {
-    const std::uint64_t begin =
-        index % kGroup == 0 ? groups_[static_cast<std::size_t>(index / kGroup)].base : After(EndOf(index - 1));
-    return {bytes_ + begin, static_cast<std::size_t>(EndOf(index) - begin)};
+std::uint64_t TStringList::EndInFullGroup(std::int64_t index) const {
+    const TGroup& group = groups_[static_cast<std::size_t>(index / kGroup)];
+    const std::size_t width = std::size_t{1} << group.shift;
+    std::uint64_t offset = 0;
+    std::memcpy(&offset, ends_.data() + group.at + static_cast<std::size_t>(index % kGroup) * width, width);
+    return group.base + offset;
 }
 
 void TStringList::CloseGroup() {
@@ -110,12 +55,9 @@ void TStringList::CloseGroup() {
     const unsigned shift = last <= 0xFF ? 0 : last <= 0xFFFF ? 1 : last <= 0xFFFFFFFF ? 2 : 3;
     const std::size_t at = ends_.size();
     ends_.resize(at + (std::size_t{kGroup} << shift));
-    unsigned char* out = ends_.data() + at;
-    switch (shift) {
-    case 0: PutEnds<std::uint8_t>(out, open_, base, kGroup); break;
-    case 1: PutEnds<std::uint16_t>(out, open_, base, kGroup); break;
-    case 2: PutEnds<std::uint32_t>(out, open_, base, kGroup); break;
-    default: PutEnds<std::uint64_t>(out, open_, base, kGroup); break;
+    for (std::size_t k = 0; k < kGroup; ++k) {
+        const std::uint64_t offset = open_[k] - base;
+        std::memcpy(ends_.data() + at + (k << shift), &offset, std::size_t{1} << shift);
     }
     groups_.push_back({base, at, shift});
     openBase_ = After(open_[kGroup - 1]);
@@ -131,22 +73,16 @@ void TStringList::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TStringList::SetLines(TFileBytes bytes) {
-    Clear();
+    Share({bytes.data.get(), bytes.size});
     file_ = std::move(bytes);
-    ownBytes_ = false;
     lineEnds_ = true;
-    bytes_ = file_.data.get();
-    size_ = file_.size;
-    const char* p = bytes_;
-    const char* const end = p + size_;
-    TLineEndScanner scanner(p, end);
-    while (p < end) {
-        const char* eol = scanner.Next(p);
-        AddSpan(static_cast<std::size_t>(eol - bytes_));
-        if (eol == end)
-            break;
-        p = eol + 1;
-        if (*eol == '\r' && p < end && *p == '\n')
-            ++p;
-    }
+    ForEachBlock(bytes_, size_, '\r', '\n', [this](std::size_t at, std::uint64_t hits) {
+        for (; hits; hits &= hits - 1) {
+            const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(hits));
+            if (bytes_[end] == '\r' || end == 0 || bytes_[end - 1] != '\r')
+                AddSpan(end);  // the LF of a CR LF ends no line of its own
+        }
+    });
+    if (size_ > 0 && bytes_[size_ - 1] != '\r' && bytes_[size_ - 1] != '\n')
+        AddSpan(size_);
 }

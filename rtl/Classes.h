@@ -5,10 +5,50 @@
 #include "rtl/AnsiString.h"
 #include "rtl/FileIO.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Which of the 64 bytes at p are a or b, as bits.
+inline std::uint64_t MatchMask64(const char* p, char a, char b) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
+        mask |= std::uint64_t{m} << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k)
+        mask |= std::uint64_t{p[k] == a || p[k] == b} << k;
+#endif
+    return mask;
+}
+
+// Calls found(at, hits) for each block of 64 bytes of s from at, in order,
+// hits' bits telling which of them (of the n) are a or b: the loop turns once
+// a block, not once a byte nor once a call for a few bytes.
+template <class Found>
+void ForEachBlock(const char* s, std::size_t n, char a, char b, Found found) {
+    std::size_t at = 0;
+    for (; n - at >= 64; at += 64) {
+        __builtin_prefetch(s + at + 2048);  // a file far bigger than the cache streams in ahead
+        found(at, MatchMask64(s + at, a, b));
+    }
+    if (at < n) {
+        char last[64] = {};
+        std::memcpy(last, s + at, n - at);
+        found(at, MatchMask64(last, a, b) & ((std::uint64_t{1} << (n - at)) - 1));
+    }
+}
 
 // The items are spans of one block of bytes: the list's own (Add copies into
 // it), a whole file's (LoadFromFile), or a caller's (Share). An item begins
@@ -17,10 +57,6 @@
 // the list changes, and for shared bytes while those live unchanged.
 class TStringList {
 public:
-    TStringList() = default;
-    TStringList(TStringList&&) = default;
-    TStringList& operator=(TStringList&&) = default;
-
     void Clear();
     // Copies s into the list's own bytes (those of a file or a caller first).
     void Add(std::string_view s);
@@ -29,12 +65,10 @@ public:
     std::string_view Strings(std::int64_t index) const {
         if (index < 0 || index >= Count())
             RaiseIndexError(index);
-        const std::int64_t k = index - firstOpen_;
-        if (k < 0)
-            return InFullGroup(index);
-        // In the group being filled: every item of a record's field list.
-        const std::uint64_t begin = k == 0 ? openBase_ : After(open_[k - 1]);
-        return {bytes_ + begin, static_cast<std::size_t>(open_[k] - begin)};
+        const std::uint64_t begin = index % kGroup != 0 ? After(EndOf(index - 1))
+                                    : index == firstOpen_ ? openBase_
+                                                          : groups_[static_cast<std::size_t>(index / kGroup)].base;
+        return {bytes_ + begin, static_cast<std::size_t>(EndOf(index) - begin)};
     }
     std::string_view operator[](std::int64_t index) const { return Strings(index); }
 
@@ -52,10 +86,19 @@ public:
     // appends the item that runs from one byte after the previous item's end
     // (from the start, for the first) up to end, an offset within bytes.
     void Share(std::string_view bytes);
-    void AddSpan(std::size_t end) {
-        open_[openCount_] = end;
-        if (++openCount_ == kGroup)
-            CloseGroup();
+    void AddSpan(std::size_t end) { AddSpans(end, 1); }
+    // AddSpan for the end at + i of each bit i of hits, in order.
+    void AddSpans(std::size_t at, std::uint64_t hits) {
+        std::uint32_t n = openCount_;  // kept here, not reread after each end
+        for (; hits; hits &= hits - 1) {
+            open_[n] = at + static_cast<std::size_t>(std::countr_zero(hits));
+            if (++n == kGroup) {
+                openCount_ = n;
+                CloseGroup();
+                n = 0;
+            }
+        }
+        openCount_ = n;
     }
 
 private:
@@ -69,14 +112,15 @@ private:
         std::uint64_t shift : 3;
     };
 
-    std::string_view InFullGroup(std::int64_t index) const;
-    std::uint64_t EndOf(std::int64_t index) const;  // of an item of a full group
+    std::uint64_t EndOf(std::int64_t index) const {
+        return index >= firstOpen_ ? open_[index - firstOpen_] : EndInFullGroup(index);
+    }
+    std::uint64_t EndInFullGroup(std::int64_t index) const;
     // Where the item after one that ends at end begins.
     std::uint64_t After(std::uint64_t end) const {
         return end + 1 + (lineEnds_ && end + 1 < size_ && bytes_[end] == '\r' && bytes_[end + 1] == '\n');
     }
     void CloseGroup();
-    void TakeOwnBytes();
     [[noreturn]] static void RaiseIndexError(std::int64_t index);
 
     const char* bytes_ = nullptr;  // what the items are spans of
@@ -86,7 +130,6 @@ private:
     std::vector<char> own_;        // Add's items, each followed by a NUL
     TFileBytes file_;
     std::int64_t firstOpen_ = 0;   // the first item of the group being filled
-    // Not a 64-bit type, so that storing an end does not make it reread.
     std::uint32_t openCount_ = 0;
     std::vector<TGroup> groups_;
     std::vector<unsigned char> ends_;
