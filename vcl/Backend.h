@@ -10,8 +10,9 @@
 //   area the outer size less that frame, or, where no frame is told of, less
 //   an ordinary one (4 px each side, a 19 px caption: 512 x 225 outer is a
 //   504 x 198 client area);
-// - fonts: the face asked for, else a fixed list of fallbacks, so the same
-//   face is used on every machine; TFont::Height -11 is 11 pixels at 96 dpi;
+// - fonts: the face asked for, else the first of FallbackFaces below that
+//   can draw it, so the same face is used on every machine; TFont::Height
+//   -11 is 11 pixels at 96 dpi;
 // - no default button, no cancel button, no keyboard accelerators; Enter or
 //   Return on a focused button clicks it, as the Windows dialog manager does,
 //   and any default-button look follows the focus;
@@ -36,10 +37,18 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+// The faces tried, in order, after the one asked for: MS Sans Serif's own,
+// then look-alikes of its width. DejaVu Sans Condensed comes before
+// Liberation Sans for Linux's narrow default, Liberation Sans before Tahoma
+// because Wine's Tahoma claims a bold it draws regular.
+inline constexpr std::array<const char*, 7> FallbackFaces{
+    "MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed", "Liberation Sans", "Tahoma", "Arimo", "Arial"};
 
 class TControlImpl {
 public:

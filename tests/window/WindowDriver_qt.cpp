@@ -442,12 +442,6 @@ std::vector<AnsiString> TabChain(TForm& form) {
     return names;
 }
 
-std::vector<AnsiString> PinnedFaces() {
-    std::vector<AnsiString> faces;
-    for (const QString& f : FontFamilies("MS Sans Serif")) faces.push_back(FromQString(f));
-    return faces;
-}
-
 AnsiString FullFileName(const AnsiString& folder, const AnsiString& typedName) {
     return FromQString(QDir::toNativeSeparators(
         QDir::cleanPath(QDir(ToQString(folder)).absoluteFilePath(ToQString(typedName)))));
