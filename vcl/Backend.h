@@ -50,14 +50,20 @@
 inline constexpr std::array<const char*, 7> FallbackFaces{
     "MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed", "Liberation Sans", "Tahoma", "Arimo", "Arial"};
 
-class TControlImpl {
+// What forms and controls share: a place, a font and the toolkit's object.
+class TWindowImpl {
 public:
-    virtual ~TControlImpl() = default;
-    // In the form's client area, at 96 dpi.
+    virtual ~TWindowImpl() = default;
+    // A control: in the form's client area, at 96 dpi. A form: its outer
+    // frame on the screen.
     virtual void SetBounds(const TRect& bounds) = 0;
     virtual void SetFont(const TFont& font) = 0;
-    virtual void SetVisible(bool visible) = 0;
     virtual void* Handle() const = 0;
+};
+
+class TControlImpl : public TWindowImpl {
+public:
+    virtual void SetVisible(bool visible) = 0;
 };
 
 class TWinControlImpl : public TControlImpl {
@@ -86,20 +92,16 @@ public:
     virtual void SetCaption(const AnsiString& caption) = 0;
 };
 
-class TFormImpl {
+class TFormImpl : public TWindowImpl {
 public:
-    virtual ~TFormImpl() = default;
     virtual void SetCaption(const AnsiString& caption) = 0;
-    virtual void SetBounds(const TRect& outer) = 0;
     virtual void SetColor(TColor color) = 0;
-    virtual void SetFont(const TFont& font) = 0;
     // The controls that take the focus, in the Tab key's order.
     virtual void SetTabOrder(const std::vector<TWinControlImpl*>& order) = 0;
     // The client area's width now, at 96 dpi.
     virtual int ClientWidth() const = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
-    virtual void* Handle() const = 0;
 };
 
 struct TFileDialogRequest {

@@ -4,6 +4,7 @@
 // then read and answered through their controls.
 #include "WindowDriver.h"
 
+#include "ModalRun.h"
 #include "rtl/Encoding.h"
 #include "vcl/win32/Dpi.h"
 #include "vcl/win32/Text.h"
@@ -125,12 +126,8 @@ void PressButton(HWND dialog, int id) {
 struct ModalRun;
 ModalRun* gRun = nullptr;
 
-struct ModalRun {
-    std::vector<TModalStep> steps;
-    std::size_t next = 0;
-    HWND current = nullptr;
-    DWORD since = 0;
-    TModalReport report;
+struct ModalRun : TModalRun<HWND> {
+    using TModalRun::TModalRun;
     // Set while Confirm waits: a notice with OK alone is the dialog refusing the name.
     bool confirming = false;
     bool refused = false;
@@ -304,34 +301,27 @@ private:
 };
 
 constexpr UINT PollMs = 20;
-constexpr DWORD LeftOpenMs = 10000;
 
 void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
     ModalRun* run = gRun;
     if (!run) return;
     HWND top = TopModal();
     if (!top) return;
-    if (top != run->current) {
-        run->current = top;
-        run->since = GetTickCount();
-        if (run->confirming && !IsFileDialogWindow(top) && GetDlgItem(top, IDOK) && !GetDlgItem(top, IDYES)) {
-            // The dialog's own notice about the name it refuses.
-            run->refused = true;
-            Dismiss(top);
-        } else if (run->next < run->steps.size()) {
-            TModalStep step = run->steps[run->next++];
-            ++run->report.StepsRun;
-            Win32Modal modal(top);
+    static const ModalRun::TActions actions{
+        [](HWND h, const TModalStep& step) {
+            Win32Modal modal(h);
             step(modal);
-        } else {
-            run->report.Unexpected.push_back("no step left for " + Describe(top));
-            Dismiss(top);
-        }
-    } else if (GetTickCount() - run->since > LeftOpenMs) {
-        run->report.Unexpected.push_back("left open after its step: " + Describe(top));
-        run->since = GetTickCount();
-        Dismiss(top);
-    }
+        },
+        Dismiss, Describe,
+        [](HWND h) {
+            // The dialog's own notice about the name it refuses.
+            if (!gRun->confirming || IsFileDialogWindow(h) || !GetDlgItem(h, IDOK) || GetDlgItem(h, IDYES))
+                return false;
+            gRun->refused = true;
+            Dismiss(h);
+            return true;
+        }};
+    run->Visit(top, GetTickCount64(), actions);
 }
 
 std::map<UINT_PTR, std::function<void()>>& Posted() {
@@ -540,8 +530,7 @@ int ScreenDpi(TForm& form) { return static_cast<int>(DpiOf(HwndOf(form))); }
 bool DialogsInFrench() { return false; }
 
 TModalReport RunWithModals(const std::function<void()>& action, std::vector<TModalStep> steps) {
-    ModalRun run;
-    run.steps = std::move(steps);
+    ModalRun run(std::move(steps));
     ModalRun* outer = gRun;
     gRun = &run;
     const UINT_PTR timer = SetTimer(nullptr, 0, PollMs, Poll);
@@ -549,7 +538,7 @@ TModalReport RunWithModals(const std::function<void()>& action, std::vector<TMod
     KillTimer(nullptr, timer);
     gRun = outer;
     ProcessEvents();
-    return run.report;
+    return run.Report();
 }
 
 TFormView ReadForm(TForm& form) {
