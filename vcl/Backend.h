@@ -1,8 +1,9 @@
 // What a backend (vcl/qt/, vcl/win32/) implements: one abstract class per
 // kind of toolkit object, and the factories below. The public classes keep
 // every property and call these only to show it; texts cross as
-// Windows-1252 bytes and each backend converts them at its own edge. No
-// header here or in the public interface names a toolkit type.
+// Windows-1252 bytes and each backend converts them at its own edge, through
+// rtl/Encoding. No header here or in the public interface names a toolkit
+// type.
 //
 // A backend must also honour these rules, which the window tests check:
 // - TFormImpl::SetBounds gets the outer frame; a toolkit that sizes only the

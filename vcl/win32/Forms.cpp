@@ -247,7 +247,8 @@ public:
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
         HWND parent = owner ? static_cast<HWND>(owner->Handle()) : nullptr;
         if (parent && !IsWindowVisible(parent)) parent = nullptr;
-        MessageBoxW(parent, Cp1252ToWide(text).c_str(), Cp1252ToWide(title).c_str(), MB_OK | MB_ICONSTOP | (parent ? 0 : MB_TASKMODAL));
+        MessageBoxW(parent, Cp1252ToWide(text).c_str(), Cp1252ToWide(title).c_str(),
+                    MB_OK | MB_ICONSTOP | (parent ? 0 : MB_TASKMODAL));
     }
 
 private:
