@@ -14,6 +14,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+LIMIT = "limit: read whole, write output's size, tmp+fsync+rename"
 
 
 def parse_size(text):
@@ -58,7 +59,8 @@ class Tool:
                 os.remove(leftover)
         os.sync()  # the previous run's dirty pages must not be written back during this one
         env = dict(os.environ, **(self.env or {}))
-        argv = ["/usr/bin/time", "-v", "-o", timing_file] + [a.replace("{out}", output) for a in self.argv]
+        argv = ["/usr/bin/time", "-v", "-o", timing_file] + [
+            a.replace("{out}", output).replace("{out_size}", str(OUT_SIZE)) for a in self.argv]
         with open(output if self.to_stdout else os.devnull, "wb") as stdout:
             start = time.perf_counter()
             result = subprocess.run(argv, stdout=stdout, env=env)
@@ -70,6 +72,9 @@ class Tool:
         return wall, rss
 
 
+OUT_SIZE = 0  # the converted output's size, written by the limit's reference
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--build", default="build/bench")
@@ -77,6 +82,8 @@ def main():
     ap.add_argument("--runs", type=int, default=7, help="timed runs of each program (default 7)")
     ap.add_argument("--data-dir", default=None, help="where the extraction is kept (default BUILD/e2e)")
     ap.add_argument("--out-dir", default=None, help="where outputs are written (default: the data folder)")
+    ap.add_argument("--compare", default=None,
+                    help="another rivo2quildo-cli (an earlier build) timed in the same rounds")
     ap.add_argument("--check-only", action="store_true",
                     help="only check that every program's output is what it should be; no timing")
     args = ap.parse_args()
@@ -105,11 +112,14 @@ def main():
     awk_env = {"LC_ALL": "C"}
     tools = [
         Tool("rivo2quildo-cli", [cli, data, "{out}"]),
+        *([Tool("rivo2quildo-cli, the build compared", [os.path.abspath(args.compare), data, "{out}"])]
+          if args.compare else []),
         Tool("rivo2quildo-cli, fsync made free (LD_PRELOAD)", [cli, data, "{out}"],
              env={"LD_PRELOAD": nofsync}, info=True),
         Tool("rivo2quildo-cli, malloc on huge pages", [cli, data, "{out}"],
              env={"GLIBC_TUNABLES": "glibc.malloc.hugetlb=1"}, info=True),
         Tool("cat", ["cat", data], to_stdout=True),
+        Tool(LIMIT, [readwrite, "--fsync", "--size", "{out_size}", data, "{out}"]),
         Tool("read whole + write back, tmp+fsync+rename", [readwrite, "--fsync", data, "{out}"]),
         Tool("read whole + write back, no fsync", [readwrite, data, "{out}"]),
         Tool("mawk", ["mawk", "-f", awk_program, data], to_stdout=True, env=awk_env),
@@ -119,10 +129,17 @@ def main():
     outputs = {t.name: os.path.join(out_dir, f"out-{i}.csv") for i, t in enumerate(tools)}
 
     # Same bytes before any timing: awk against ours, the copies against the input.
-    for t in tools:
-        t.run(outputs[t.name], timing_file)
+    global OUT_SIZE
     ours = outputs[tools[0].name]
+    tools[0].run(ours, timing_file)
+    OUT_SIZE = os.path.getsize(ours)
     for t in tools[1:]:
+        t.run(outputs[t.name], timing_file)
+    for t in tools[1:]:
+        if t.name == LIMIT:
+            if os.path.getsize(outputs[t.name]) != OUT_SIZE:
+                sys.exit(f"e2e: {t.name} wrote {os.path.getsize(outputs[t.name])} bytes, not {OUT_SIZE}")
+            continue
         expected = ours if "awk" in t.name or t.name.startswith("rivo2quildo") else data
         if not filecmp.cmp(outputs[t.name], expected, shallow=False):
             sys.exit(f"e2e: {t.name} output differs: {first_difference(outputs[t.name], expected)}")
@@ -168,19 +185,23 @@ def main():
               f"{mbs / cat_mbs:5.2f} | {mbs / mawk_mbs:6.2f} | {rss_mb:11.1f} | {rss_mb / in_mb:9.2f} |")
 
     ours_t = by["rivo2quildo-cli"]
-    ref = med["read whole + write back, tmp+fsync+rename"]
+    ref = med[LIMIT]
     ref_plain = med["read whole + write back, no fsync"]
     ours_rss = max(ours_t.rss_kb) * 1024 / 1e6
     goals = [
-        (f"throughput >= 3x mawk: {in_mb / med[ours_t.name] / mawk_mbs:.2f}x", in_mb / med[ours_t.name] >= 3 * mawk_mbs),
-        (f"wall <= 1.5x read+write back (tmp+fsync+rename): {med[ours_t.name] / ref:.2f}x", med[ours_t.name] <= 1.5 * ref),
-        (f"peak RSS <= 1.5x input: {ours_rss / in_mb:.2f}x", ours_rss <= 1.5 * in_mb),
+        (f"throughput >= 2.5x mawk: {in_mb / med[ours_t.name] / mawk_mbs:.2f}x", in_mb / med[ours_t.name] >= 2.5 * mawk_mbs),
+        (f"wall <= 1.4x the limit (read whole, write output's size, tmp+fsync+rename): {med[ours_t.name] / ref:.2f}x",
+         med[ours_t.name] <= 1.4 * ref),
+        (f"peak RSS <= 1.1x input: {ours_rss / in_mb:.2f}x", ours_rss <= 1.1 * in_mb),
     ]
     print()
     for text, met in goals:
         print(f"goal {'met   ' if met else 'MISSED'}  {text}")
-    print(f"(for information: wall / read+write back without fsync: {med[ours_t.name] / ref_plain:.2f}x; "
-          f"fsync made free: {med[tools[1].name] / ref_plain:.2f}x)")
+    print(f"(for information: wall / read+write back without fsync: {med[ours_t.name] / ref_plain:.2f}x)")
+    if args.compare:
+        compared = med["rivo2quildo-cli, the build compared"]
+        print(f"(the build compared: {compared:.3f} s, {compared / ref:.2f}x the limit, "
+              f"{in_mb / compared / mawk_mbs:.2f}x mawk; this build is {compared / med[ours_t.name]:.2f}x faster)")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,40 +83,48 @@ void BM_ConvertirLigne_ReusedResult(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertirLigne_ReusedResult);
 
-// Filling the line list from a 16 MB buffer handed over in blocks of
-// state.range(0) bytes, into a new list each time, as a run does.
-void BM_TLineSplitter_Fill(benchmark::State& state) {
+TFileBytes Copy(const std::string& text) {
+    TFileBytes bytes{std::unique_ptr<char[]>(new char[text.size()]), text.size()};
+    std::memcpy(bytes.data.get(), text.data(), text.size());
+    return bytes;
+}
+
+// Cutting a 16 MB file's bytes into the line list, into a new list each time,
+// as a run does (the copy that stands for the read is not timed).
+void BM_TStringList_SetLines(benchmark::State& state) {
     const std::string& text = Text16M();
-    const auto block = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
+        state.PauseTiming();
+        TFileBytes bytes = Copy(text);
         TStringList lines;
-        TLineSplitter splitter(lines);
-        for (std::size_t at = 0; at < text.size(); at += block)
-            splitter.Feed(text.data() + at, std::min(block, text.size() - at));
-        splitter.Finish();
+        state.ResumeTiming();
+        lines.SetLines(std::move(bytes));
         benchmark::DoNotOptimize(lines.Count());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_TLineSplitter_Fill)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TStringList_SetLines)->Unit(benchmark::kMillisecond);
 
-// The conversion without files: fill the list, convert every record into one
-// output buffer with CR LF. The ceiling of what the end-to-end run can reach.
+// The conversion without files: cut the lines, convert every record into one
+// output buffer with CR LF, as the run writes into its output buffer. The
+// ceiling of what the end-to-end run can reach.
 void BM_ConvertirEnMemoire(benchmark::State& state) {
     const std::string& text = Text16M();
     std::string out;
     for (auto _ : state) {
+        state.PauseTiming();
+        TFileBytes bytes = Copy(text);
+        state.ResumeTiming();
         TStringList lines, fields;
-        TLineSplitter splitter(lines);
-        for (std::size_t at = 0; at < text.size(); at += 64 << 10)
-            splitter.Feed(text.data() + at, std::min<std::size_t>(64 << 10, text.size() - at));
-        splitter.Finish();
+        lines.SetLines(std::move(bytes));
         out.clear();
-        AnsiString result;
-        for (int i = 1; i < lines.Count(); ++i) {
-            ConvertirLigne(lines[i], fields, result);
-            out += result;
-            out += "\r\n";
+        for (std::int64_t i = 1; i < lines.Count(); ++i) {
+            const TValeurs valeurs = LireValeurs(lines[i], fields);
+            const std::size_t at = out.size();
+            out.resize(at + valeurs.Taille() + 2);
+            char* fin = valeurs.Copier(out.data() + at);
+            fin[0] = '\r';
+            fin[1] = '\n';
         }
         benchmark::DoNotOptimize(out.data());
     }

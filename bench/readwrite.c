@@ -1,8 +1,9 @@
-/* The reference of the end-to-end benchmark: read the file whole, write it
- * back as it is. With --fsync it writes like the converter does (a temporary
- * file beside the output, fsync, rename over the output, fsync the folder);
- * without, it truncates the output and writes into it.
- * Usage: readwrite [--fsync] INPUT OUTPUT */
+/* The references of the end-to-end benchmark: read the file whole, write it
+ * back as it is, or with --size N only its first N bytes (the job's limit,
+ * with N the converted output's size). With --fsync it writes like the
+ * converter does (a temporary file beside the output, fsync, rename over the
+ * output, fsync the folder); without, it truncates the output and writes into it.
+ * Usage: readwrite [--fsync] [--size N] INPUT OUTPUT */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <libgen.h>
@@ -18,13 +19,22 @@ static void fail(const char* what) {
 }
 
 int main(int argc, char** argv) {
-    int durable = argc == 4 && strcmp(argv[1], "--fsync") == 0;
-    if (argc != 3 + durable) {
-        fprintf(stderr, "usage: readwrite [--fsync] INPUT OUTPUT\n");
+    int durable = 0, arg = 1;
+    long long limit = -1;
+    for (; arg < argc && strncmp(argv[arg], "--", 2) == 0; ++arg) {
+        if (strcmp(argv[arg], "--fsync") == 0)
+            durable = 1;
+        else if (strcmp(argv[arg], "--size") == 0 && arg + 1 < argc)
+            limit = atoll(argv[++arg]);
+        else
+            break;
+    }
+    if (argc != arg + 2) {
+        fprintf(stderr, "usage: readwrite [--fsync] [--size N] INPUT OUTPUT\n");
         return 2;
     }
-    const char* input = argv[1 + durable];
-    const char* output = argv[2 + durable];
+    const char* input = argv[arg];
+    const char* output = argv[arg + 1];
 
     int in = open(input, O_RDONLY | O_CLOEXEC);
     struct stat st;
@@ -41,6 +51,8 @@ int main(int argc, char** argv) {
         got += (size_t)n;
     }
     close(in);
+    if (limit >= 0 && (size_t)limit < size)
+        size = (size_t)limit;
 
     char temp[4096];
     int out;

@@ -33,30 +33,40 @@ std::string_view NomNiveau(std::string_view code) {
     return {};
 }
 
-void ConvertirLigne(const AnsiString& Line, TStringList& Fields, AnsiString& Result) {
+TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
     DecoupeChaine(Line, Fields, ';');
     // This order of reading decides which missing field is reported.
-    const AnsiString& champ0 = Fields[0];
-    const AnsiString& champ2 = Fields[2];
+    const std::string_view champ0 = Fields[0];
+    const std::string_view champ2 = Fields[2];
     const std::string_view nom = NomNiveau(Fields[14]);
-    const AnsiString& champ13 = Fields[13];
-    const AnsiString& champ15 = Fields[15];
-
-    // Sized once, then filled: one library call at most instead of nine.
-    Result.resize(champ0.size() + champ2.size() + nom.size() + champ13.size() + champ15.size() + 4);
-    char* out = Result.data();
-    out = Copy(out, champ0);
-    *out++ = ',';
-    out = Copy(out, champ2);
-    *out++ = ',';
-    out = Copy(out, nom);
-    *out++ = ',';
-    out = Copy(out, champ13);
-    *out++ = ',';
-    Copy(out, champ15);
+    const std::string_view champ13 = Fields[13];
+    const std::string_view champ15 = Fields[15];
+    return {{champ0, champ2, nom, champ13, champ15}};
 }
 
-AnsiString ConvertirLigne(const AnsiString& Line, TStringList& Fields) {
+std::size_t TValeurs::Taille() const {
+    std::size_t taille = 4;  // the commas
+    for (std::string_view v : Valeurs)
+        taille += v.size();
+    return taille;
+}
+
+char* TValeurs::Copier(char* out) const {
+    out = Copy(out, Valeurs[0]);
+    for (int i = 1; i < 5; ++i) {
+        *out++ = ',';
+        out = Copy(out, Valeurs[i]);
+    }
+    return out;
+}
+
+void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Result) {
+    const TValeurs valeurs = LireValeurs(Line, Fields);
+    Result.resize(valeurs.Taille());
+    valeurs.Copier(Result.data());
+}
+
+AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields) {
     AnsiString result;
     ConvertirLigne(Line, Fields, result);
     return result;
@@ -65,19 +75,19 @@ AnsiString ConvertirLigne(const AnsiString& Line, TStringList& Fields) {
 void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours) {
     TStringList lignes;
     lignes.LoadFromFile(InputName);
-    const int n = lignes.Count();
-    if (n <= 1)
-        return;  // nothing to convert: an existing output stays as it is
+    const std::int64_t n = lignes.Count();
+    if (RienAConvertir(n))
+        return;  // an existing output stays as it is
 
     TOutputFile sortie(OutputName);
     TStringList champs;
-    AnsiString ligne;
-    for (int i = 1; i < n; ++i) {
+    for (std::int64_t i = 1; i < n; ++i) {
         if (LigneEnCours)
             *LigneEnCours = i;
-        ConvertirLigne(lignes[i], champs, ligne);
-        ligne.append("\r\n", 2);
-        sortie.Write(ligne);
+        const TValeurs valeurs = LireValeurs(lignes[i], champs);
+        char* fin = valeurs.Copier(sortie.Reserve(valeurs.Taille() + 2));
+        fin[0] = '\r';
+        fin[1] = '\n';
     }
     sortie.Commit();
 }

@@ -16,13 +16,28 @@ extern const TNiveau TableNiveaux[NombreNiveaux];
 // The level name of a code, empty when the code is none of the table's.
 std::string_view NomNiveau(std::string_view code);
 
+// The five values of an output line, f0,f2,level name,f13,f15, as spans of
+// the record's fields.
+struct TValeurs {
+    std::string_view Valeurs[5];
+    std::size_t Taille() const;    // of the joined line, its commas included
+    char* Copier(char* out) const; // writes the joined line at out; gives its end
+};
+
+// Cuts a record line (no line end) into Fields, lent by the caller, and reads
+// the values in the order 0, 2, 14, 13, 15, which decides the missing field
+// reported: raises EStringListError for it.
+TValeurs LireValeurs(std::string_view Line, TStringList& Fields);
+
 // One record line (no line end) into one output line (no line end):
-// f0,f2,level name,f13,f15. Fields is lent by the caller and holds the
-// line's fields afterwards. Raises EStringListError for a missing field,
-// the fields being read in the order 0, 2, 14, 13, 15.
-AnsiString ConvertirLigne(const AnsiString& Line, TStringList& Fields);
+// f0,f2,level name,f13,f15. Fields holds the line's fields afterwards, as
+// spans of Line. Raises EStringListError as LireValeurs does.
+AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields);
 // The same, into Result, whose storage is reused.
-void ConvertirLigne(const AnsiString& Line, TStringList& Fields, AnsiString& Result);
+void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Result);
+
+// A file of 0 or 1 lines (a heading alone) has nothing to convert.
+inline bool RienAConvertir(std::int64_t NombreLignes) { return NombreLignes <= 1; }
 
 // Converts the whole file: heading line skipped, one CR LF line per record.
 // A file of 0 or 1 lines converts nothing and touches no output. The output

@@ -3,6 +3,9 @@
 
 #include "rtl/Classes.h"
 
+#include <string_view>
+
 // Cuts S into fields at every Sep; an empty last field (S ending with Sep) is
-// not kept. List is emptied first. The caller's S is left unchanged.
-void DecoupeChaine(const AnsiString& S, TStringList& List, char Sep);
+// not kept. List is emptied first, then holds the fields as spans of S: they
+// are valid while S lives unchanged. S itself is not changed.
+void DecoupeChaine(std::string_view S, TStringList& List, char Sep);

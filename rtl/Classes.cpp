@@ -1,47 +1,27 @@
-// TStringList and the cutting of a file's bytes into lines.
+// TStringList: items as spans, and the cutting of a file's bytes into lines.
 #include "rtl/Classes.h"
 
-#include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
 
 #include <cstring>
 
-TStringList::~TStringList() {
-    // A whole file's lines are freed one heap block after another, each a
-    // wait on memory: ask for the blocks a little ahead.
-    const std::size_t n = items_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-#if defined(__GNUC__) || defined(__clang__)
-        if (i + 16 < n)
-            __builtin_prefetch(items_[i + 16].data());
-#endif
-        AnsiString().swap(items_[i]);
+namespace {
+
+template <class T>
+void PutEnds(unsigned char* out, const std::uint64_t* ends, std::uint64_t base, int n) {
+    for (int k = 0; k < n; ++k) {
+        const T offset = static_cast<T>(ends[k] - base);
+        std::memcpy(out + k * sizeof(T), &offset, sizeof(T));
     }
 }
 
-void TStringList::AddSlot(const char* data, std::size_t size) {
-    items_.emplace_back(data, size);
-    ++count_;
+template <class T>
+std::uint64_t GetEnd(const unsigned char* at, int k) {
+    T offset;
+    std::memcpy(&offset, at + k * sizeof(T), sizeof(T));
+    return offset;
 }
 
-void TStringList::AddMoved(AnsiString&& s) {
-    if (count_ < items_.size())
-        items_[count_] = std::move(s);
-    else
-        items_.push_back(std::move(s));
-    ++count_;
-}
-
-void TStringList::RaiseIndexError(int index) { throw EStringListError(index); }
-
-void TStringList::LoadFromFile(const AnsiString& fileName) {
-    Clear();
-    TLineSplitter splitter(*this);
-    ReadFileInBlocks(fileName, [&](const char* data, std::size_t size) { splitter.Feed(data, size); });
-    splitter.Finish();
-}
-
-namespace {
 // Finds the next CR or LF with memchr, remembering where the next of each
 // lies so that a file with only one kind of line end is not rescanned.
 class TLineEndScanner {
@@ -64,46 +44,109 @@ private:
     const char* nextCR_;
     const char* nextLF_;
 };
+
 }  // namespace
 
-void TLineSplitter::Feed(const char* data, std::size_t size) {
-    const char* p = data;
-    const char* const end = data + size;
-    if (p < end && afterCR_) {
-        afterCR_ = false;
-        if (*p == '\n')
-            ++p;
-    }
-    TLineEndScanner scanner(p, end);
-    while (p < end) {
-        const char* eol = scanner.Next(p);
-        if (eol == end) {
-            pending_.append(p, end);
-            return;
-        }
-        if (pending_.empty()) {
-            lines_.Add(p, static_cast<std::size_t>(eol - p));
-        } else {
-            pending_.append(p, eol);
-            lines_.AddMoved(std::move(pending_));
-            pending_.clear();
-        }
-        p = eol + 1;
-        if (*eol == '\r') {
-            if (p == end) {
-                afterCR_ = true;
-                return;
-            }
-            if (*p == '\n')
-                ++p;
-        }
+void TStringList::Clear() {
+    bytes_ = nullptr;
+    size_ = 0;
+    lineEnds_ = false;
+    ownBytes_ = true;
+    own_.clear();
+    file_ = {};
+    firstOpen_ = 0;
+    openCount_ = 0;
+    groups_.clear();
+    ends_.clear();
+    openBase_ = 0;
+}
+
+void TStringList::Add(std::string_view s) {
+    if (!ownBytes_)
+        TakeOwnBytes();
+    own_.insert(own_.end(), s.begin(), s.end());
+    own_.push_back('\0');  // the separator before the next item
+    bytes_ = own_.data();
+    size_ = own_.size();
+    AddSpan(own_.size() - 1);
+}
+
+void TStringList::TakeOwnBytes() {
+    TStringList own;
+    for (std::int64_t i = 0; i < Count(); ++i)
+        own.Add(Strings(i));
+    *this = std::move(own);
+}
+
+void TStringList::Share(std::string_view bytes) {
+    Clear();
+    ownBytes_ = false;
+    bytes_ = bytes.data();
+    size_ = bytes.size();
+}
+
+std::uint64_t TStringList::EndOf(std::int64_t index) const {
+    const auto g = static_cast<std::size_t>(index / kGroup);
+    const int k = static_cast<int>(index % kGroup);
+    const TGroup& group = groups_[g];
+    const unsigned char* at = ends_.data() + group.at;
+    switch (group.shift) {
+    case 0: return group.base + GetEnd<std::uint8_t>(at, k);
+    case 1: return group.base + GetEnd<std::uint16_t>(at, k);
+    case 2: return group.base + GetEnd<std::uint32_t>(at, k);
+    default: return group.base + GetEnd<std::uint64_t>(at, k);
     }
 }
 
-void TLineSplitter::Finish() {
-    if (!pending_.empty()) {
-        lines_.AddMoved(std::move(pending_));
-        pending_.clear();
+std::string_view TStringList::InFullGroup(std::int64_t index) const {
+    const std::uint64_t begin =
+        index % kGroup == 0 ? groups_[static_cast<std::size_t>(index / kGroup)].base : After(EndOf(index - 1));
+    return {bytes_ + begin, static_cast<std::size_t>(EndOf(index) - begin)};
+}
+
+void TStringList::CloseGroup() {
+    const std::uint64_t base = openBase_;
+    const std::uint64_t last = open_[kGroup - 1] - base;
+    const unsigned shift = last <= 0xFF ? 0 : last <= 0xFFFF ? 1 : last <= 0xFFFFFFFF ? 2 : 3;
+    const std::size_t at = ends_.size();
+    ends_.resize(at + (std::size_t{kGroup} << shift));
+    unsigned char* out = ends_.data() + at;
+    switch (shift) {
+    case 0: PutEnds<std::uint8_t>(out, open_, base, kGroup); break;
+    case 1: PutEnds<std::uint16_t>(out, open_, base, kGroup); break;
+    case 2: PutEnds<std::uint32_t>(out, open_, base, kGroup); break;
+    default: PutEnds<std::uint64_t>(out, open_, base, kGroup); break;
     }
-    afterCR_ = false;
+    groups_.push_back({base, at, shift});
+    openBase_ = After(open_[kGroup - 1]);
+    firstOpen_ += kGroup;
+    openCount_ = 0;
+}
+
+void TStringList::RaiseIndexError(std::int64_t index) { throw EStringListError(index); }
+
+void TStringList::LoadFromFile(const AnsiString& fileName) {
+    Clear();  // the former lines' memory goes before the file's comes
+    SetLines(ReadWholeFile(fileName));
+}
+
+void TStringList::SetLines(TFileBytes bytes) {
+    Clear();
+    file_ = std::move(bytes);
+    ownBytes_ = false;
+    lineEnds_ = true;
+    bytes_ = file_.data.get();
+    size_ = file_.size;
+    const char* p = bytes_;
+    const char* const end = p + size_;
+    TLineEndScanner scanner(p, end);
+    while (p < end) {
+        const char* eol = scanner.Next(p);
+        AddSpan(static_cast<std::size_t>(eol - bytes_));
+        if (eol == end)
+            break;
+        p = eol + 1;
+        if (*eol == '\r' && p < end && *p == '\n')
+            ++p;
+    }
 }

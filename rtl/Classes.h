@@ -1,97 +1,95 @@
-// TStringList, and the line rules used to fill one from a file's bytes.
+// TStringList: an ordered list of 8-bit strings kept as spans of one block of
+// bytes, a byte or two an item.
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "rtl/FileIO.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
-// An ordered list of 8-bit strings. Clear() keeps the strings' storage, so a
-// list reused for every record allocates nothing once it has warmed up.
+// The items are spans of one block of bytes: the list's own (Add copies into
+// it), a whole file's (LoadFromFile), or a caller's (Share). An item begins
+// just after the end of the one before it and the separator that follows, so
+// only where each item ends is kept. The views Strings gives are valid until
+// the list changes, and for shared bytes while those live unchanged.
 class TStringList {
 public:
     TStringList() = default;
-    TStringList(const TStringList&) = default;
     TStringList(TStringList&&) = default;
-    TStringList& operator=(const TStringList&) = default;
     TStringList& operator=(TStringList&&) = default;
-    ~TStringList();
 
-    void Clear() { count_ = 0; }
-    void Add(const AnsiString& s) { Add(s.data(), s.size()); }
-    // Inline: the splitter calls it for every field of every record.
-    void Add(const char* data, std::size_t size) {
-        if (count_ < items_.size()) {
-            AnsiString& slot = items_[count_++];  // reuses the slot's storage
-            if (size <= 16 && size <= slot.size()) {
-                // A short field no longer than the slot's last one: copied
-                // in place and cut, with no call into the string library.
-                CopyShort(slot.data(), data, size);
-                slot.erase(size);
-            } else {
-                slot.assign(data, size);
-            }
-        } else {
-            AddSlot(data, size);
-        }
-    }
-    // Appends and hands the new string over by move (no copy of its bytes).
-    void AddMoved(AnsiString&& s);
-    int Count() const { return static_cast<int>(count_); }
+    void Clear();
+    // Copies s into the list's own bytes (those of a file or a caller first).
+    void Add(std::string_view s);
+    std::int64_t Count() const { return firstOpen_ + openCount_; }
     // Raises EStringListError outside 0..Count()-1.
-    const AnsiString& Strings(int index) const {
-        if (static_cast<unsigned>(index) >= count_)  // a negative index too
+    std::string_view Strings(std::int64_t index) const {
+        if (index < 0 || index >= Count())
             RaiseIndexError(index);
-        return items_[static_cast<std::size_t>(index)];
+        const std::int64_t k = index - firstOpen_;
+        if (k < 0)
+            return InFullGroup(index);
+        // In the group being filled: every item of a record's field list.
+        const std::uint64_t begin = k == 0 ? openBase_ : After(open_[k - 1]);
+        return {bytes_ + begin, static_cast<std::size_t>(open_[k] - begin)};
     }
-    const AnsiString& operator[](int index) const { return Strings(index); }
+    std::string_view operator[](std::int64_t index) const { return Strings(index); }
 
-    // Replaces the content with the lines of the file (see TLineSplitter).
-    // Raises EFOpenError when the file cannot be opened.
+    // Replaces the content with the lines of the file: a line ends at CR, LF
+    // or CR LF; LF CR is a line end followed by an empty line; a final line
+    // without a line end still counts, and a final line end adds no empty
+    // line. NUL is an ordinary byte. Raises EFOpenError when the file cannot
+    // be opened.
     void LoadFromFile(const AnsiString& fileName);
+    // The same from bytes already read; the list keeps them.
+    void SetLines(TFileBytes bytes);
 
-private:
-    // size <= 16: two overlapping moves of a fixed width.
-    static void CopyShort(char* to, const char* from, std::size_t size) {
-        if (size >= 8) {
-            std::uint64_t head, tail;
-            std::memcpy(&head, from, 8);
-            std::memcpy(&tail, from + size - 8, 8);
-            std::memcpy(to, &head, 8);
-            std::memcpy(to + size - 8, &tail, 8);
-        } else if (size >= 4) {
-            std::uint32_t head, tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + size - 4, 4);
-            std::memcpy(to, &head, 4);
-            std::memcpy(to + size - 4, &tail, 4);
-        } else if (size > 0) {
-            to[0] = from[0];
-            to[size / 2] = from[size / 2];
-            to[size - 1] = from[size - 1];
-        }
+    // Empties the list and makes it a list of spans of bytes, which the
+    // caller keeps alive and unchanged while the list is used. AddSpan then
+    // appends the item that runs from one byte after the previous item's end
+    // (from the start, for the first) up to end, an offset within bytes.
+    void Share(std::string_view bytes);
+    void AddSpan(std::size_t end) {
+        open_[openCount_] = end;
+        if (++openCount_ == kGroup)
+            CloseGroup();
     }
-    void AddSlot(const char* data, std::size_t size);
-    [[noreturn]] static void RaiseIndexError(int index);
-
-    std::vector<AnsiString> items_;
-    std::size_t count_ = 0;
-};
-
-// Cuts bytes into lines as they arrive: a line ends at CR, LF or CR LF; LF CR
-// is a line end followed by an empty line; a final line without a line end
-// still counts, and a final line end adds no empty line. NUL is an ordinary
-// byte. Feeding the bytes in any pieces gives the same lines.
-class TLineSplitter {
-public:
-    explicit TLineSplitter(TStringList& lines) : lines_(lines) {}
-    void Feed(const char* data, std::size_t size);
-    void Finish();
 
 private:
-    TStringList& lines_;
-    AnsiString pending_;        // start of a line not ended yet
-    bool afterCR_ = false;      // last byte seen was a CR: a LF now is part of it
+    static constexpr int kGroup = 64;
+    // A full group of items: its base is where its first item begins, and
+    // its items' ends are kept as offsets from the base, in the narrowest
+    // width (1 << shift bytes) that holds its last end.
+    struct TGroup {
+        std::uint64_t base;
+        std::uint64_t at : 61;  // its first end in ends_
+        std::uint64_t shift : 3;
+    };
+
+    std::string_view InFullGroup(std::int64_t index) const;
+    std::uint64_t EndOf(std::int64_t index) const;  // of an item of a full group
+    // Where the item after one that ends at end begins.
+    std::uint64_t After(std::uint64_t end) const {
+        return end + 1 + (lineEnds_ && end + 1 < size_ && bytes_[end] == '\r' && bytes_[end + 1] == '\n');
+    }
+    void CloseGroup();
+    void TakeOwnBytes();
+    [[noreturn]] static void RaiseIndexError(std::int64_t index);
+
+    const char* bytes_ = nullptr;  // what the items are spans of
+    std::size_t size_ = 0;
+    bool lineEnds_ = false;        // items end at line ends, CR LF being one
+    bool ownBytes_ = true;         // bytes_ is own_'s
+    std::vector<char> own_;        // Add's items, each followed by a NUL
+    TFileBytes file_;
+    std::int64_t firstOpen_ = 0;   // the first item of the group being filled
+    // Not a 64-bit type, so that storing an end does not make it reread.
+    std::uint32_t openCount_ = 0;
+    std::vector<TGroup> groups_;
+    std::vector<unsigned char> ends_;
+    std::uint64_t openBase_ = 0;          // where the group being filled begins
+    std::uint64_t open_[kGroup] = {};     // its items' ends, as offsets within bytes_
 };

@@ -1,22 +1,43 @@
 // Whole-file input and buffered, replace-on-success output. The output's
-// policy is in OutputFile.cpp, each system's part in FileIO_posix.cpp and
-// FileIO_win32.cpp.
+// policy is in OutputFile.cpp, the input's block in ReadBlock.cpp, each
+// system's part in FileIO_posix.cpp and FileIO_win32.cpp.
 #pragma once
 
 #include "rtl/AnsiString.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 
-// Reads the whole file, from its start to its end, handing its bytes over in
-// blocks. Other programs may read the file meanwhile but not write it: one
-// that holds it open for writing makes the open fail, one that changes it
-// meanwhile makes the read fail (see the README on what POSIX allows).
-// Raises EFOpenError when it cannot be opened (a folder cannot be either),
-// EInOutError when a read fails afterwards.
-void ReadFileInBlocks(const AnsiString& fileName,
-                      const std::function<void(const char* data, std::size_t size)>& block);
+// A whole file's bytes in one block.
+struct TFileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
+// The block a whole file is read into, sized from the size the file has when
+// opened (a pipe's is unknown: 0), with one byte more so that the read that
+// finds the end needs no bigger block; doubled when the file turns out longer.
+class TReadBlock {
+public:
+    explicit TReadBlock(std::size_t expected);
+    // Room for the next read, at Free(); the block is grown first when full.
+    std::size_t Room();
+    char* Free() const { return bytes_.data.get() + bytes_.size; }
+    void Filled(std::size_t n) { bytes_.size += n; }
+    TFileBytes Take() { return std::move(bytes_); }
+
+private:
+    TFileBytes bytes_;
+    std::size_t capacity_;
+};
+
+// Reads the whole file, from its start to its end, into one block sized from
+// the open file (grown if the file turns out longer). Other programs may read
+// the file meanwhile but not write it: one that holds it open for writing
+// makes the open fail, one that changes it meanwhile makes the read fail (see
+// the README on what POSIX allows). Raises EFOpenError when it cannot be
+// opened (a folder cannot be either), EInOutError when a read fails afterwards.
+TFileBytes ReadWholeFile(const AnsiString& fileName);
 
 // The output of a run. The constructor checks that the file may be written
 // (without touching it) and prepares a temporary file beside it; Write goes
@@ -37,6 +58,10 @@ public:
 
     void Write(const char* data, std::size_t size);
     void Write(const AnsiString& s) { Write(s.data(), s.size()); }
+    // Room for n bytes at the end of the buffer, flushed first when it lacks
+    // the room (grown when n is more than it holds): the caller fills all n
+    // before any other call, and they are written as if given to Write.
+    char* Reserve(std::size_t n);
     void Commit();
 
 private:

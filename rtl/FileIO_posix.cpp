@@ -4,7 +4,7 @@
 // it (openat, renameat, unlinkat) and follows no link.
 // Names arrive as Windows-1252 and reach the system as UTF-8; errno values
 // become the Windows codes that choose the user's message.
-// Implements: ReadFileInBlocks, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
 // ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
@@ -145,6 +145,8 @@ public:
     }
 
     int Fd() const { return FdOf(file_); }
+    // The size the file has at the open; 0 when a stream cannot tell.
+    std::size_t Size() const { return regular_ ? static_cast<std::size_t>(before_.st_size) : 0; }
 
     // Raises the read error when the file may have been written since the open.
     void CheckUnchanged() const {
@@ -178,13 +180,12 @@ private:
 
 }  // namespace
 
-void ReadFileInBlocks(const AnsiString& fileName,
-                      const std::function<void(const char*, std::size_t)>& block) {
+TFileBytes ReadWholeFile(const AnsiString& fileName) {
     TInputFile input(fileName);
-    constexpr std::size_t kBlock = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kBlock]);
+    TReadBlock block(input.Size());
     for (;;) {
-        const ssize_t n = Sys().read(input.Fd(), buffer.get(), kBlock);
+        const std::size_t room = block.Room();  // may move the block: before Free()
+        const ssize_t n = Sys().read(input.Fd(), block.Free(), room);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -192,9 +193,10 @@ void ReadFileInBlocks(const AnsiString& fileName,
         }
         if (n == 0)
             break;
-        block(buffer.get(), static_cast<std::size_t>(n));
+        block.Filled(static_cast<std::size_t>(n));
     }
     input.CheckUnchanged();
+    return block.Take();
 }
 
 // ---------------------------------------------------------------- output

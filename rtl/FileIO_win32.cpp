@@ -3,7 +3,7 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: ReadFileInBlocks, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
 // ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
@@ -12,6 +12,8 @@
 #include "rtl/SysCallsWin32.h"
 #include "rtl/SysUtils.h"
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,18 +106,30 @@ void EmptyFile(TFileHandle& file) {
         RaiseLastError();
 }
 
-void ReadFileInBlocks(const AnsiString& fileName,
-                      const std::function<void(const char* data, std::size_t size)>& block) {
+namespace {
+
+// The size the open file has now; 0 when the system cannot tell (a pipe).
+std::size_t SizeOf(const TFileHandle& h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!Sys().GetFileInformationByHandle(Native(h), &info))
+        return 0;
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+}
+
+}  // namespace
+
+TFileBytes ReadWholeFile(const AnsiString& fileName) {
     // Others may read but not write while we read; a folder fails here too.
     TFileHandle input = Own(Sys().CreateFileW(Cp1252ToWide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                               nullptr, OPEN_EXISTING,
                                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!input.IsOpen())
         throw EFOpenError(fileName);
-    std::vector<char> buf(1 << 20);
+    TReadBlock block(SizeOf(input));
     for (;;) {
+        const DWORD room = static_cast<DWORD>(block.Room());  // may move the block: before Free()
         DWORD got = 0;
-        if (!Sys().ReadFile(Native(input), buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
+        if (!Sys().ReadFile(Native(input), block.Free(), room, &got, nullptr)) {
             // A pipe whose writer has gone is its end, as for a file.
             if (::GetLastError() == ERROR_BROKEN_PIPE)
                 break;
@@ -123,8 +137,9 @@ void ReadFileInBlocks(const AnsiString& fileName,
         }
         if (got == 0)
             break;
-        block(buf.data(), got);
+        block.Filled(got);
     }
+    return block.Take();
 }
 
 namespace {

@@ -137,6 +137,15 @@ void TOutputFile::Write(const char* data, std::size_t size) {
     d.buffer.Append(data, size);
 }
 
+char* TOutputFile::Reserve(std::size_t n) {
+    Impl& d = *impl_;
+    if (d.mode == TOutputMode::Replace && d.buffer.Size() + n > BufferSize)
+        d.Flush();
+    char* at = d.buffer.Room(n);  // grown when n is more than it holds
+    d.buffer.Added(n);
+    return at;
+}
+
 void TOutputFile::Commit() {
     Impl& d = *impl_;
     switch (d.mode) {

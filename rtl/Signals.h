@@ -7,15 +7,25 @@
 
 #include <csignal>
 
+// What the scopes below share: each changes the whole process's signal
+// state for its lifetime, so none is copied.
+class TSignalScope {
+public:
+    TSignalScope(const TSignalScope&) = delete;
+    TSignalScope& operator=(const TSignalScope&) = delete;
+
+protected:
+    TSignalScope() = default;
+    ~TSignalScope() = default;
+};
+
 // While one exists: SIGXFSZ is ignored (an oversized write fails with EFBIG
 // instead of killing the program) and SIGINT, SIGTERM and SIGHUP remove the
 // registered temporaries, then end the program as they would have.
-class TOutputSignals {
+class TOutputSignals : TSignalScope {
 public:
     TOutputSignals();
     ~TOutputSignals();
-    TOutputSignals(const TOutputSignals&) = delete;
-    TOutputSignals& operator=(const TOutputSignals&) = delete;
 
     // The handler removes `name` in `folder` until Forget; the name is copied.
     void Register(int folder, const char* name) noexcept;
@@ -27,24 +37,20 @@ private:
 
 // Keeps SIGINT, SIGTERM and SIGHUP waiting for the length of a scope, so that
 // no temporary exists unregistered, nor stays registered once gone.
-class TCleaningSignalsHeld {
+class TCleaningSignalsHeld : TSignalScope {
 public:
     TCleaningSignalsHeld();
     ~TCleaningSignalsHeld();
-    TCleaningSignalsHeld(const TCleaningSignalsHeld&) = delete;
-    TCleaningSignalsHeld& operator=(const TCleaningSignalsHeld&) = delete;
 
 private:
     sigset_t former_;
 };
 
 // While one exists, the lease-break signal (SIGIO) is ignored.
-class TLeaseSignal {
+class TLeaseSignal : TSignalScope {
 public:
     TLeaseSignal();
     ~TLeaseSignal();
-    TLeaseSignal(const TLeaseSignal&) = delete;
-    TLeaseSignal& operator=(const TLeaseSignal&) = delete;
 };
 
 #endif

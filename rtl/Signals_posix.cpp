@@ -24,14 +24,39 @@ struct TSlot {
 constexpr int kCleaning[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCleaningCount = sizeof kCleaning / sizeof kCleaning[0];
 
-// Everything the output signals keep, in one place.
+// What the output signals keep for the cleaning signals, in one place.
 struct TOutputState {
     TSlot slots[kSlots];
     int scopes = 0;
     bool installed[kCleaningCount] = {};
     struct sigaction former[kCleaningCount];
-    struct sigaction formerXfsz;
 } gOutput;
+
+// A signal ignored while at least one scope asks for it, its former action
+// back when the last one ends.
+struct TIgnoredSignal {
+    const int sig;
+    int scopes = 0;
+    struct sigaction former {};
+
+    void Enter() {
+        if (scopes++ > 0)
+            return;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(sig, &ignore, &former);
+    }
+    void Leave() {
+        if (--scopes == 0)
+            ::sigaction(sig, &former, nullptr);
+    }
+};
+
+TIgnoredSignal gXfsz{SIGXFSZ};
+// Ignored, a lease break is dropped when sent: none can wait to be delivered
+// after the former action is back. The break is read with F_GETLEASE.
+TIgnoredSignal gLease{SIGIO};
 
 void RemoveTemporaries(int sig) {
     const int savedErrno = errno;
@@ -49,21 +74,12 @@ void RemoveTemporaries(int sig) {
     errno = savedErrno;
 }
 
-struct TLeaseState {
-    int scopes = 0;
-    struct sigaction former;
-} gLease;
-
 }  // namespace
 
 TOutputSignals::TOutputSignals() {
+    gXfsz.Enter();
     if (gOutput.scopes++ > 0)
         return;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &gOutput.formerXfsz);
-
     struct sigaction clean {};
     clean.sa_handler = RemoveTemporaries;
     sigemptyset(&clean.sa_mask);
@@ -82,12 +98,11 @@ TOutputSignals::TOutputSignals() {
 
 TOutputSignals::~TOutputSignals() {
     Forget();
-    if (--gOutput.scopes > 0)
-        return;
-    for (int i = 0; i < kCleaningCount; ++i)
-        if (gOutput.installed[i])
-            ::sigaction(kCleaning[i], &gOutput.former[i], nullptr);
-    ::sigaction(SIGXFSZ, &gOutput.formerXfsz, nullptr);
+    if (--gOutput.scopes == 0)
+        for (int i = 0; i < kCleaningCount; ++i)
+            if (gOutput.installed[i])
+                ::sigaction(kCleaning[i], &gOutput.former[i], nullptr);
+    gXfsz.Leave();
 }
 
 void TOutputSignals::Register(int folder, const char* name) noexcept {
@@ -125,20 +140,8 @@ TCleaningSignalsHeld::~TCleaningSignalsHeld() {
     ::pthread_sigmask(SIG_SETMASK, &former_, nullptr);
 }
 
-TLeaseSignal::TLeaseSignal() {
-    if (gLease.scopes++ > 0)
-        return;
-    // Ignored, a signal is dropped when sent: none can wait to be delivered
-    // after the former action is back. The break is read with F_GETLEASE.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGIO, &ignore, &gLease.former);
-}
+TLeaseSignal::TLeaseSignal() { gLease.Enter(); }
 
-TLeaseSignal::~TLeaseSignal() {
-    if (--gLease.scopes == 0)
-        ::sigaction(SIGIO, &gLease.former, nullptr);
-}
+TLeaseSignal::~TLeaseSignal() { gLease.Leave(); }
 
 #endif

@@ -33,3 +33,24 @@ void ForEachSysCall(F&& f, E&... entries) {
         (f(entries, std::integral_constant<std::size_t, I>{}), ...);
     }(std::index_sequence_for<E...>{});
 }
+
+// Declares the table `Table` from LIST(X), which calls X(name, real, type)
+// once an entry, and makes it the table in force (TSysCalls, SysCalls()).
+// Each entry is written once, so none can be left out of ForEach or Reset.
+#define R2Q_SYSCALL_ENTRY(name, real, ...) TSysCall<__VA_ARGS__> name{#name, real};
+#define R2Q_SYSCALL_NAME(name, real, ...) , name
+#define R2Q_SYSCALL_TABLE(Table, LIST)                                                    \
+    struct Table {                                                                        \
+        LIST(R2Q_SYSCALL_ENTRY)                                                           \
+        template <class F>                                                                \
+        void ForEach(F&& f) {                                                             \
+            ForEachSysCall(f LIST(R2Q_SYSCALL_NAME));                                     \
+        }                                                                                 \
+        /* Every entry back to the system's own call. */                                  \
+        void Reset() {                                                                    \
+            ForEach([](auto& entry, auto) { entry.Reset(); });                            \
+        }                                                                                 \
+    };                                                                                    \
+    using TSysCalls = Table;                                                              \
+    /* The table in force. */                                                             \
+    TSysCalls& SysCalls()

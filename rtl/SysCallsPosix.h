@@ -17,35 +17,22 @@ int OpenAt(int dir, const char* path, int flags, mode_t mode);
 int Fcntl(int fd, int cmd, long arg);
 }  // namespace sysposix
 
-struct TSysCallsPosix {
-    TSysCall<int(int dir, const char* path, int flags, mode_t mode)> openat{"openat", sysposix::OpenAt};
-    TSysCall<ssize_t(int dir, const char* path, char* buf, size_t size)> readlinkat{"readlinkat", ::readlinkat};
-    TSysCall<ssize_t(int fd, void* buf, size_t count)> read{"read", ::read};
-    TSysCall<ssize_t(int fd, const void* buf, size_t count)> write{"write", ::write};
-    TSysCall<int(int fd)> fsync{"fsync", ::fsync};
-    TSysCall<int(int fd)> close{"close", ::close};
-    TSysCall<int(int fd, struct stat* st)> fstat{"fstat", ::fstat};
-    TSysCall<int(int fd, int cmd, long arg)> fcntl{"fcntl", sysposix::Fcntl};
-    TSysCall<int(int fd, mode_t mode)> fchmod{"fchmod", ::fchmod};
-    TSysCall<int(int fd, uid_t owner, gid_t group)> fchown{"fchown", ::fchown};
-    TSysCall<int(int fd, off_t length)> ftruncate{"ftruncate", ::ftruncate};
-    TSysCall<int(int fromDir, const char* from, int toDir, const char* to)> renameat{"renameat", ::renameat};
-    TSysCall<int(int dir, const char* path, int flags)> unlinkat{"unlinkat", ::unlinkat};
+// X(name, the system's own call, its type)
+#define R2Q_POSIX_SYSCALLS(X)                                                                \
+    X(openat, sysposix::OpenAt, int(int dir, const char* path, int flags, mode_t mode))     \
+    X(readlinkat, ::readlinkat, ssize_t(int dir, const char* path, char* buf, size_t size)) \
+    X(read, ::read, ssize_t(int fd, void* buf, size_t count))                               \
+    X(write, ::write, ssize_t(int fd, const void* buf, size_t count))                       \
+    X(fsync, ::fsync, int(int fd))                                                          \
+    X(close, ::close, int(int fd))                                                          \
+    X(fstat, ::fstat, int(int fd, struct stat* st))                                         \
+    X(fcntl, sysposix::Fcntl, int(int fd, int cmd, long arg))                               \
+    X(fchmod, ::fchmod, int(int fd, mode_t mode))                                           \
+    X(fchown, ::fchown, int(int fd, uid_t owner, gid_t group))                              \
+    X(ftruncate, ::ftruncate, int(int fd, off_t length))                                    \
+    X(renameat, ::renameat, int(int fromDir, const char* from, int toDir, const char* to))  \
+    X(unlinkat, ::unlinkat, int(int dir, const char* path, int flags))
 
-    template <class F>
-    void ForEach(F&& f) {
-        ForEachSysCall(f, openat, readlinkat, read, write, fsync, close, fstat, fcntl, fchmod, fchown, ftruncate,
-                       renameat, unlinkat);
-    }
-    // Every entry back to the system's own call.
-    void Reset() {
-        ForEach([](auto& entry, auto) { entry.Reset(); });
-    }
-};
-
-using TSysCalls = TSysCallsPosix;
-
-// The table in force.
-TSysCalls& SysCalls();
+R2Q_SYSCALL_TABLE(TSysCallsPosix, R2Q_POSIX_SYSCALLS);
 
 #endif

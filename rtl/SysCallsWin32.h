@@ -9,43 +9,28 @@
 
 #include <windows.h>
 
-struct TSysCallsWin32 {
-    TSysCall<HANDLE WINAPI(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                           DWORD disposition, DWORD flags, HANDLE templateFile)>
-        CreateFileW{"CreateFileW", ::CreateFileW};
-    TSysCall<BOOL WINAPI(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped)>
-        ReadFile{"ReadFile", ::ReadFile};
-    TSysCall<BOOL WINAPI(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped)>
-        WriteFile{"WriteFile", ::WriteFile};
-    TSysCall<BOOL WINAPI(HANDLE file)> FlushFileBuffers{"FlushFileBuffers", ::FlushFileBuffers};
-    TSysCall<BOOL WINAPI(HANDLE handle)> CloseHandle{"CloseHandle", ::CloseHandle};
-    TSysCall<BOOL WINAPI(LPCWSTR from, LPCWSTR to, DWORD flags)> MoveFileExW{"MoveFileExW", ::MoveFileExW};
-    TSysCall<BOOL WINAPI(LPCWSTR name)> DeleteFileW{"DeleteFileW", ::DeleteFileW};
-    TSysCall<DWORD WINAPI(HANDLE file)> GetFileType{"GetFileType", ::GetFileType};
-    TSysCall<BOOL WINAPI(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info)>
-        GetFileInformationByHandle{"GetFileInformationByHandle", ::GetFileInformationByHandle};
-    TSysCall<DWORD WINAPI(HANDLE file, LPWSTR path, DWORD size, DWORD flags)>
-        GetFinalPathNameByHandleW{"GetFinalPathNameByHandleW", ::GetFinalPathNameByHandleW};
-    TSysCall<BOOL WINAPI(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPointer, DWORD method)>
-        SetFilePointerEx{"SetFilePointerEx", ::SetFilePointerEx};
-    TSysCall<BOOL WINAPI(HANDLE file)> SetEndOfFile{"SetEndOfFile", ::SetEndOfFile};
-    TSysCall<void WINAPI(DWORD milliseconds)> Sleep{"Sleep", ::Sleep};
+// X(name, the system's own call, its type)
+#define R2Q_WIN32_SYSCALLS(X)                                                                                      \
+    X(CreateFileW, ::CreateFileW,                                                                                  \
+      HANDLE WINAPI(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,  \
+                    DWORD flags, HANDLE templateFile))                                                            \
+    X(ReadFile, ::ReadFile, BOOL WINAPI(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED ov)) \
+    X(WriteFile, ::WriteFile,                                                                                      \
+      BOOL WINAPI(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped))           \
+    X(FlushFileBuffers, ::FlushFileBuffers, BOOL WINAPI(HANDLE file))                                             \
+    X(CloseHandle, ::CloseHandle, BOOL WINAPI(HANDLE handle))                                                     \
+    X(MoveFileExW, ::MoveFileExW, BOOL WINAPI(LPCWSTR from, LPCWSTR to, DWORD flags))                             \
+    X(DeleteFileW, ::DeleteFileW, BOOL WINAPI(LPCWSTR name))                                                      \
+    X(GetFileType, ::GetFileType, DWORD WINAPI(HANDLE file))                                                      \
+    X(GetFileInformationByHandle, ::GetFileInformationByHandle,                                                    \
+      BOOL WINAPI(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info))                                                 \
+    X(GetFinalPathNameByHandleW, ::GetFinalPathNameByHandleW,                                                      \
+      DWORD WINAPI(HANDLE file, LPWSTR path, DWORD size, DWORD flags))                                             \
+    X(SetFilePointerEx, ::SetFilePointerEx,                                                                        \
+      BOOL WINAPI(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPointer, DWORD method))                   \
+    X(SetEndOfFile, ::SetEndOfFile, BOOL WINAPI(HANDLE file))                                                     \
+    X(Sleep, ::Sleep, void WINAPI(DWORD milliseconds))
 
-    template <class F>
-    void ForEach(F&& f) {
-        ForEachSysCall(f, CreateFileW, ReadFile, WriteFile, FlushFileBuffers, CloseHandle, MoveFileExW, DeleteFileW,
-                       GetFileType, GetFileInformationByHandle, GetFinalPathNameByHandleW, SetFilePointerEx,
-                       SetEndOfFile, Sleep);
-    }
-    // Every entry back to the system's own call.
-    void Reset() {
-        ForEach([](auto& entry, auto) { entry.Reset(); });
-    }
-};
-
-using TSysCalls = TSysCallsWin32;
-
-// The table in force.
-TSysCalls& SysCalls();
+R2Q_SYSCALL_TABLE(TSysCallsWin32, R2Q_WIN32_SYSCALLS);
 
 #endif

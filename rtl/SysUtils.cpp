@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-EStringListError::EStringListError(int index)
+EStringListError::EStringListError(std::int64_t index)
     : Exception("Indice de liste hors limites (" + std::to_string(index) + ")"), Index(index) {}
 
 EFOpenError::EFOpenError(const AnsiString& fileName)

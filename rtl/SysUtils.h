@@ -3,6 +3,7 @@
 
 #include "rtl/AnsiString.h"
 
+#include <cstdint>
 #include <exception>
 
 // Every failure travels as one of these; Message is what the user reads.
@@ -16,8 +17,8 @@ public:
 // Reading a string list outside 0..Count()-1.
 class EStringListError : public Exception {
 public:
-    explicit EStringListError(int index);
-    int Index;
+    explicit EStringListError(std::int64_t index);
+    std::int64_t Index;
 };
 
 // A file that cannot be opened for reading.

@@ -1,5 +1,5 @@
-// Big inputs, run in a child whose peak memory is read afterwards: a 1 GiB
-// file of one line and a file of ten million empty lines.
+// Big inputs of extreme shapes, run in a child whose peak memory is read
+// afterwards: it stays within twice the input plus 16 MiB, whatever the shape.
 #include "BadInputSupport.h"
 
 #include "TestSupport.h"
@@ -15,9 +15,12 @@ namespace fs = std::filesystem;
 using test::RunInChild;
 using test::TempDir;
 
-void WriteRepeated(const fs::path& path, char byte, std::size_t total) {
+// `unit` repeated to `total` bytes (a whole number of units).
+void WriteRepeated(const fs::path& path, const std::string& unit, std::size_t total) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string block(1 << 20, byte);
+    std::string block;
+    while (block.size() < (1 << 20))
+        block += unit;
     for (std::size_t done = 0; done < total; done += block.size())
         out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), total - done)));
 }
@@ -28,37 +31,40 @@ void Report(const char* what, std::size_t inputBytes, long peakKiB) {
               << " x the input)\n";
 }
 
-// A heading alone converts nothing: success, and no output appears. The line
-// is held once, so the peak stays near the input's size.
-TEST(HeavyInput, OneLineOfOneGibibyte) {
+struct HeavyCase {
+    const char* name;
+    std::string unit;
+    std::size_t bytes;
+    std::string message;  // empty: the run succeeds (a heading alone converts nothing)
+};
+
+class HeavyInput : public testing::TestWithParam<HeavyCase> {};
+
+// No output appears either way: the heading alone converts nothing, and the
+// first record of the other shapes lacks a field.
+TEST_P(HeavyInput, PeakMemoryWithinTwiceTheInputPlus16MiB) {
+    const HeavyCase& c = GetParam();
     TempDir dir;
-    constexpr std::size_t kSize = std::size_t(1) << 30;
-    WriteRepeated(dir.Path() / "in.csv", 'x', kSize);
+    WriteRepeated(dir.Path() / "in.csv", c.unit, c.bytes);
     const test::TChildRun run = RunInChild(dir.Name("in.csv"), dir.Name("out.csv"), 240);
     fs::remove(dir.Path() / "in.csv");
     ASSERT_FALSE(run.hung || run.crashed);
-    EXPECT_TRUE(run.succeeded) << run.message;
+    if (c.message.empty())
+        EXPECT_TRUE(run.succeeded) << run.message;
+    else
+        EXPECT_EQ(run.message, c.message);
     EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
-    Report("one line of 1 GiB", kSize, run.peakKiB);
+    Report(c.name, c.bytes, run.peakKiB);
     if (test::kMeasuresMemory) {
-        EXPECT_LT(run.peakKiB, static_cast<long>(3 * (kSize / 1024)));
+        EXPECT_LT(run.peakKiB, static_cast<long>((2 * c.bytes + (std::size_t{16} << 20)) / 1024));
     }
 }
 
-// The first record is empty: the index error of field 0, and no output. Each
-// line is a string of the list, so the peak follows the number of lines.
-TEST(HeavyInput, TenMillionEmptyLines) {
-    TempDir dir;
-    constexpr std::size_t kLines = 10'000'000;
-    WriteRepeated(dir.Path() / "in.csv", '\n', kLines);
-    const test::TChildRun run = RunInChild(dir.Name("in.csv"), dir.Name("out.csv"), 240);
-    ASSERT_FALSE(run.hung || run.crashed);
-    EXPECT_EQ(run.message, "Indice de liste hors limites (0)");
-    EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
-    Report("ten million empty lines", kLines, run.peakKiB);
-    if (test::kMeasuresMemory) {
-        EXPECT_LT(run.peakKiB, static_cast<long>(100 * kLines / 1024));  // 100 bytes a line
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Shapes, HeavyInput, testing::Values(
+    HeavyCase{"OneLineOfOneGibibyte", "x", std::size_t{1} << 30, ""},
+    HeavyCase{"TenMillionEmptyLines", "\n", 10'000'000, "Indice de liste hors limites (0)"},
+    HeavyCase{"TenMillionOneByteLines", "a\n", 20'000'000, "Indice de liste hors limites (2)"},
+    HeavyCase{"TwoHundredMegabytesOfTwoFieldLines", "a;b\n", 200'000'000, "Indice de liste hors limites (2)"}),
+    [](const testing::TestParamInfo<HeavyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // rivo2quildo-cli as a process: exit status, its stderr lines, UTF-8 names, options.
 #ifndef _WIN32
 
-#include "TestSupport.h"
+#include "CliSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,10 @@
 
 namespace {
 
-using test::ReadBytes;
-using test::Record;
-using test::TempDir;
-using test::WriteBytes;
+// The temporary folders and the shared extraction.
+using namespace test;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
 // Runs the program in dir; stdout and stderr go to files read back, or to
 // the devices given.
@@ -48,30 +42,28 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const ch
     Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, outDevice ? "" : ReadBytes(outPath),
              errDevice ? "" : ReadBytes(errPath)};
     if (!outDevice)
-        test::fs::remove(outPath);
+        fs::remove(outPath);
     if (!errDevice)
-        test::fs::remove(errPath);
+        fs::remove(errPath);
     return r;
 }
 
-const std::string kInput = "heading\r\n" + Record("\"CE1\"") + "\r\n";
-const std::string kOutput = "f0,f2,\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\",f13,f15\r\n";
 
 TEST(Cli, SuccessPrintsNothingAndNamesAreUtf8WithSpacesAndAccents) {
     TempDir dir;
     // On disk the names are UTF-8; the converter sees them as Windows-1252.
-    WriteBytes(dir.Path() / "\xC3\xA9l\xC3\xA8ves RIVO.csv", kInput);
+    WriteBytes(dir.Path() / "\xC3\xA9l\xC3\xA8ves RIVO.csv", kCliInput);
     const Result r = RunCli(dir, {(dir.Path() / "\xC3\xA9l\xC3\xA8ves RIVO.csv").string(),
                                (dir.Path() / "import QUILDO \xC3\xA9t\xC3\xA9.csv").string()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadBytes(dir.Path() / "import QUILDO \xC3\xA9t\xC3\xA9.csv"), kOutput);
+    EXPECT_EQ(ReadBytes(dir.Path() / "import QUILDO \xC3\xA9t\xC3\xA9.csv"), kCliOutput);
 }
 
 TEST(Cli, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
     TempDir dir;
-    WriteBytes(dir.Path() / "good.csv", kInput);
+    WriteBytes(dir.Path() / "good.csv", kCliInput);
     const std::string missing = (dir.Path() / "absent \xC3\xA9.csv").string();
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{missing, dir.Name("out.csv")}, "Impossible d'ouvrir le fichier " + missing + ".\n"},
@@ -82,7 +74,7 @@ TEST(Cli, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
         const Result r = RunCli(dir, args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, err) << args[0];
-        EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+        EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
     }
 }
 
@@ -112,7 +104,7 @@ TEST(Cli, AFailingRecordIsNamedByInputAndLineNumber) {
         const Result r = RunCli(dir, {"extraction.csv", "out.csv"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+        EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
     }
 }
 
@@ -185,17 +177,17 @@ TEST(Cli, HelpAndVersionOnStandardOutput) {
         EXPECT_EQ(r.out, "rivo2quildo-cli " R2Q_VERSION "\n");
         EXPECT_EQ(r.err, "");
     }
-    EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
 }
 
 // Before "--", what begins with '-' is an option; after it, a name.
 TEST(Cli, DoubleDashEndsTheOptions) {
     TempDir dir;
-    WriteBytes(dir.Path() / "-in.csv", kInput);
+    WriteBytes(dir.Path() / "-in.csv", kCliInput);
     const Result r = RunCli(dir, {"--", "-in.csv", "-out.csv"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kOutput);
+    EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kCliOutput);
 
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"-in.csv", "out.csv"}, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [--] ENTREE SORTIE\n"},
@@ -209,13 +201,13 @@ TEST(Cli, DoubleDashEndsTheOptions) {
         EXPECT_EQ(c.status, err.find("Impossible") == 0 ? 1 : 2) << args[0];
         EXPECT_EQ(c.err, err);
     }
-    EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
 }
 
 // What cannot be said fails the run, whatever it would have said.
 TEST(Cli, AFailedWriteOfHelpVersionOrMessageGivesStatus1) {
     TempDir dir;
-    WriteBytes(dir.Path() / "good.csv", kInput);
+    WriteBytes(dir.Path() / "good.csv", kCliInput);
     const struct {
         std::vector<std::string> args;
         bool stdoutFull;
@@ -232,7 +224,7 @@ TEST(Cli, AFailedWriteOfHelpVersionOrMessageGivesStatus1) {
         const Result r = c.stdoutFull ? RunCli(dir, c.args, "/dev/full") : RunCli(dir, c.args, nullptr, "/dev/full");
         EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args[0]);
     }
-    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), kOutput);
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), kCliOutput);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // UTF-8 on a redirected stderr, options and exit statuses as on Linux.
 #ifdef _WIN32
 
-#include "TestSupport.h"
+#include "CliSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,10 @@
 
 namespace {
 
-using test::ReadBytes;
-using test::Record;
-using test::TempDir;
-using test::WriteBytes;
+// The temporary folders and the shared extraction.
+using namespace test;
 
-struct Result {
-    DWORD status;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
 // A cross build run under Wine names the program by its Unix path, which
 // Wine shows on drive Z:.
@@ -82,38 +76,38 @@ Result RunCli(const TempDir& dir, const std::vector<std::wstring>& args, Unwrita
     Result r{9999, "", ""};
     if (started) {
         ::WaitForSingleObject(pi.hProcess, INFINITE);
-        ::GetExitCodeProcess(pi.hProcess, &r.status);
+        DWORD status = 0;
+        ::GetExitCodeProcess(pi.hProcess, &status);
+        r.status = status;
         ::CloseHandle(pi.hThread);
         ::CloseHandle(pi.hProcess);
     }
     r.out = ReadBytes(outPath);
     r.err = ReadBytes(errPath);
-    test::fs::remove(outPath);
-    test::fs::remove(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
     return r;
 }
 
-std::wstring W(const test::fs::path& p) { return p.wstring(); }
+std::wstring W(const fs::path& p) { return p.wstring(); }
 
-const std::string kInput = "heading\r\n" + Record("\"CE1\"") + "\r\n";
-const std::string kOutput = "f0,f2,\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\",f13,f15\r\n";
 
 TEST(CliWin32, SuccessPrintsNothingAndUtf16NamesReachTheFiles) {
     TempDir dir;
     const auto in = dir.Path() / L"\u00E9l\u00E8ves RIVO \u20AC.csv";   // "élèves RIVO €.csv"
     const auto out = dir.Path() / L"import QUILDO \u00E9t\u00E9.csv";
-    WriteBytes(in, kInput);
+    WriteBytes(in, kCliInput);
     const Result r = RunCli(dir, {W(in), W(out)});
     EXPECT_EQ(r.status, 0u);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadBytes(out), kOutput);
+    EXPECT_EQ(ReadBytes(out), kCliOutput);
 }
 
 TEST(CliWin32, FailureIsTheErrorBoxTextInUtf8AfterTheLineOfARecord) {
     TempDir dir;
     WriteBytes(dir.Path() / "short.csv", "heading\r\na;b\r\n");
-    WriteBytes(dir.Path() / "good.csv", kInput);
+    WriteBytes(dir.Path() / "good.csv", kCliInput);
     const auto missing = dir.Path() / L"absent \u00E9.csv";
     const std::string missingUtf8 = dir.Path().string() + "\\absent \xC3\xA9.csv";
     const std::pair<std::vector<std::wstring>, std::string> cases[] = {
@@ -127,7 +121,7 @@ TEST(CliWin32, FailureIsTheErrorBoxTextInUtf8AfterTheLineOfARecord) {
         const Result r = RunCli(dir, args);
         EXPECT_EQ(r.status, 1u) << err;
         EXPECT_EQ(r.err, err);
-        EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+        EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
     }
     // The device NUL takes everything, as /dev/null does.
     EXPECT_EQ(RunCli(dir, {W(dir.Path() / "good.csv"), L"NUL"}).status, 0u);
@@ -163,9 +157,9 @@ TEST(CliWin32, HelpAndVersionAreUtf8WithTheSameLineEndsAsOnLinux) {
 
 TEST(CliWin32, DoubleDashEndsTheOptionsAndRecordsAreNamedByLine) {
     TempDir dir;
-    WriteBytes(dir.Path() / "-in.csv", kInput);
+    WriteBytes(dir.Path() / "-in.csv", kCliInput);
     EXPECT_EQ(RunCli(dir, {L"--", L"-in.csv", L"-out.csv"}).status, 0u);
-    EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kOutput);
+    EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kCliOutput);
     const Result option = RunCli(dir, {L"-in.csv", L"out.csv"});
     EXPECT_EQ(option.status, 2u);
     EXPECT_EQ(option.err, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [--] ENTREE SORTIE\n");
@@ -174,7 +168,7 @@ TEST(CliWin32, DoubleDashEndsTheOptionsAndRecordsAreNamedByLine) {
     const Result record = RunCli(dir, {L"extraction.csv", L"out.csv"});
     EXPECT_EQ(record.status, 1u);
     EXPECT_EQ(record.err, "extraction.csv, ligne 3 :\nIndice de liste hors limites (15)\n");
-    EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
 }
 
 // Windows names cannot hold control characters, but a name given can.

@@ -18,25 +18,20 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
-namespace fs = std::filesystem;
-using faults::TCall;
-using faults::TSysCallRecorder;
-using test::ReadBytes;
-using test::TempDir;
-using test::WriteBytes;
+// The temporary folders, the conversion run and the recorder.
+using namespace faults;
+using namespace test;
 
 // Big enough for several input blocks and many flushes of the write buffer,
-// so that a first, a middle and a last read and write all exist.
-const test::SampleExtraction& Sample() {
-    // Few, long records: the bytes make the blocks, and a sanitizer build
-    // spends its time per record.
-    static const auto sample = test::MakeSample(2200, "r", std::string(64, '.'),
-        {{"\"CP\"", "\"Cours pr\xE9paratoire\""}, {"\"MS\"", "\"Moyenne section\""}, {"\"??\"", ""}});
-    return sample;
-}
+// so that a first, a middle and a last read and write all exist. Few, long
+// records: the bytes make the blocks, and a sanitizer build spends its time
+// per record.
+const SampleExtraction kSample = MakeSample(2200, "r", std::string(64, '.'),
+    {{"\"CP\"", "\"Cours pr\xE9paratoire\""}, {"\"MS\"", "\"Moyenne section\""}, {"\"??\"", ""}});
 
 enum class TSetup { NewOutput, FormerOutput, OutputIsInput, OutputThroughLink, HardLinkedOutput, DanglingLink };
 
@@ -71,24 +66,24 @@ struct TLayout {
         outputName = outputFile.string();
         switch (setup) {
         case TSetup::NewOutput:
-            WriteBytes(inputPath, Sample().input);
+            WriteBytes(inputPath, kSample.input);
             entries[d] = {"in.csv"};
             break;
         case TSetup::FormerOutput:
-            WriteBytes(inputPath, Sample().input);
+            WriteBytes(inputPath, kSample.input);
             WriteBytes(outputFile, kFormer);
             former = kFormer;
             entries[d] = {"in.csv", "out.csv"};
             break;
         case TSetup::OutputIsInput:
-            WriteBytes(inputPath, Sample().input);
+            WriteBytes(inputPath, kSample.input);
             outputFile = inputPath;
             outputName = inputName;
-            former = Sample().input;
+            former = kSample.input;
             entries[d] = {"in.csv"};
             break;
         case TSetup::OutputThroughLink:
-            WriteBytes(inputPath, Sample().input);
+            WriteBytes(inputPath, kSample.input);
             fs::create_directory(d / "real");
             outputFile = d / "real" / "target.csv";
             WriteBytes(outputFile, kFormer);
@@ -99,7 +94,7 @@ struct TLayout {
             entries[d / "real"] = {"target.csv"};
             break;
         case TSetup::HardLinkedOutput:
-            WriteBytes(inputPath, Sample().input);
+            WriteBytes(inputPath, kSample.input);
             WriteBytes(outputFile, kFormer);
             fs::create_hard_link(outputFile, d / "other-name.csv");
             former = kFormer;
@@ -108,7 +103,7 @@ struct TLayout {
             break;
         case TSetup::DanglingLink:
             // A new file where the link points, put there only at the end.
-            WriteBytes(inputPath, Sample().input);
+            WriteBytes(inputPath, kSample.input);
             fs::create_symlink("target.csv", d / "link.csv");
             outputFile = d / "target.csv";
             outputName = (d / "link.csv").string();
@@ -133,16 +128,7 @@ struct TLayout {
     }
 };
 
-std::optional<std::string> Convertir(const TLayout& l) {
-    try {
-        ConvertirFichier(l.inputName, l.outputName);
-    } catch (const Exception& e) {
-        return e.Message;
-    } catch (const std::exception& e) {
-        return std::string("unexpected exception: ") + e.what();
-    }
-    return std::nullopt;
-}
+std::optional<std::string> Convertir(const TLayout& l) { return test::Convertir(l.inputName, l.outputName); }
 
 // Whose call it is, from the record of a clean run.
 enum class TRole { Input, Output, Temporary, Folder };
@@ -210,24 +196,21 @@ std::string Describe(const TCleanRun& clean, int index) {
 
 int gFaultPoints = 0;
 
-struct TCase {
-    TSetup setup;
-    int err;
-};
+// A setup, and the error every call in turn fails with.
+using TCase = std::tuple<TSetup, int>;
 
 class FaultMatrix : public testing::TestWithParam<TCase> {};
 
 TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
-    const TCase param = GetParam();
-    const auto& sample = Sample();
+    const auto [setup, err] = GetParam();
+    const auto& sample = kSample;
 
     TCleanRun clean;
     {
-        TLayout l(param.setup);
-        TSysCallRecorder recorder;
-        recorder.FailCall(-1, 0);
-        ASSERT_EQ(Convertir(l), std::nullopt);
-        clean.calls = recorder.Calls();
+        TLayout l(setup);
+        const auto run = RecordRun([&] { return Convertir(l); });
+        ASSERT_EQ(run.result, std::nullopt);
+        clean.calls = run.calls;
         for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
             const TCall& c = clean.calls[static_cast<std::size_t>(i)];
             if (clean.firstReadAt < 0 && c.kind == "read")
@@ -249,19 +232,15 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         const TCall& call = clean.calls[static_cast<std::size_t>(i)];
         SCOPED_TRACE(Describe(clean, i));
         const TRole role = RoleOf(clean, i);
-        TLayout l(param.setup);
-        std::optional<std::string> message;
-        {
-            TSysCallRecorder recorder;
-            recorder.FailCall(i, param.err);
-            message = Convertir(l);
-            ASSERT_TRUE(recorder.Failed());
-        }
+        TLayout l(setup);
+        const auto run = RecordRun([&] { return Convertir(l); }, i, err);
+        ASSERT_TRUE(run.failed);
+        const std::optional<std::string>& message = run.result;
         ++gFaultPoints;
 
         if (message) {
-            EXPECT_EQ(*message, ExpectedMessage(clean, i, role, param.err, l));
-            if (param.setup != TSetup::OutputIsInput) {
+            EXPECT_EQ(*message, ExpectedMessage(clean, i, role, err, l));
+            if (setup != TSetup::OutputIsInput) {
                 EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             }
             // In place, the writing itself cannot keep the former bytes.
@@ -272,31 +251,31 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             if (!l.former) {
                 EXPECT_FALSE(fs::exists(l.outputFile));
             }
-            if (param.setup == TSetup::OutputThroughLink || param.setup == TSetup::DanglingLink) {
+            if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(l.outputName));
             }
             l.ExpectNoStrayFile(false);
         } else {
-            EXPECT_FALSE(MustFail(role, call, param.err, l)) << "the fault went unnoticed";
+            EXPECT_FALSE(MustFail(role, call, err, l)) << "the fault went unnoticed";
             EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
-            if (param.setup != TSetup::OutputIsInput) {
+            if (setup != TSetup::OutputIsInput) {
                 EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             }
-            if (param.setup == TSetup::OutputThroughLink || param.setup == TSetup::DanglingLink) {
+            if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(l.outputName));
             }
             l.ExpectNoStrayFile(true);
-            if (param.setup == TSetup::OutputIsInput)
+            if (setup == TSetup::OutputIsInput)
                 continue;  // the input is converted already
         }
 
         // The fault has cleared: the same run now succeeds.
         ASSERT_EQ(Convertir(l), std::nullopt);
         EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
-        if (param.setup == TSetup::OutputThroughLink || param.setup == TSetup::DanglingLink) {
+        if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
             EXPECT_TRUE(fs::is_symlink(l.outputName));
         }
-        if (param.setup == TSetup::HardLinkedOutput) {
+        if (setup == TSetup::HardLinkedOutput) {
             EXPECT_EQ(ReadBytes(l.dir.Path() / "other-name.csv"), sample.output);
         }
         l.ExpectNoStrayFile(true);
@@ -305,24 +284,18 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
     }
 }
 
-std::vector<TCase> AllCases() {
-    std::vector<TCase> cases;
-    for (TSetup s : {TSetup::NewOutput, TSetup::FormerOutput, TSetup::OutputIsInput,
-                     TSetup::OutputThroughLink, TSetup::HardLinkedOutput, TSetup::DanglingLink})
-        for (int err : {ENOSPC, EACCES, EIO, EMFILE})
-            cases.push_back({s, err});
-    return cases;
-}
-
 std::string CaseName(const testing::TestParamInfo<TCase>& info) {
-    const char* err = info.param.err == ENOSPC ? "ENOSPC"
-                      : info.param.err == EACCES ? "EACCES"
-                      : info.param.err == EIO    ? "EIO"
-                                                 : "EMFILE";
-    return std::string(NameOf(info.param.setup)) + "_" + err;
+    const auto [setup, code] = info.param;
+    const char* err = code == ENOSPC ? "ENOSPC" : code == EACCES ? "EACCES" : code == EIO ? "EIO" : "EMFILE";
+    return std::string(NameOf(setup)) + "_" + err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix, testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix,
+                         testing::Combine(testing::Values(TSetup::NewOutput, TSetup::FormerOutput,
+                                                          TSetup::OutputIsInput, TSetup::OutputThroughLink,
+                                                          TSetup::HardLinkedOutput, TSetup::DanglingLink),
+                                          testing::Values(ENOSPC, EACCES, EIO, EMFILE)),
+                         CaseName);
 
 // Short reads and writes are no faults: the content must come out whole.
 TEST(ShortTransfers, ReadsAndWritesOfAFewBytesGiveTheWholeContent) {
@@ -332,7 +305,7 @@ TEST(ShortTransfers, ReadsAndWritesOfAFewBytesGiveTheWholeContent) {
         TSysCallRecorder recorder;
         recorder.LimitTransfers(4093);
         ASSERT_EQ(Convertir(l), std::nullopt);
-        EXPECT_EQ(ReadBytes(l.outputFile), Sample().output);
+        EXPECT_EQ(ReadBytes(l.outputFile), kSample.output);
         l.ExpectNoStrayFile(true);
     }
 }
@@ -365,7 +338,7 @@ TEST(CleanupFaults, TheFirstFailureIsReportedAndTheLeftoverIsRecognisable) {
             leftovers.push_back(name);
     }
     ASSERT_EQ(leftovers.size(), 1u);
-    EXPECT_TRUE(test::IsTemporaryName(leftovers[0], "out.csv")) << leftovers[0];
+    EXPECT_TRUE(IsTemporaryName(leftovers[0], "out.csv")) << leftovers[0];
 }
 
 class FaultCount : public testing::Environment {

@@ -10,33 +10,29 @@
 #include "rtl/SysCallsWin32.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
+#include "faults/FaultSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace {
 
-namespace fs = std::filesystem;
-using faults::TCall;
-using faults::TSysCallRecorder;
-using test::ReadBytes;
-using test::TempDir;
-using test::WriteBytes;
+// The temporary folders, the conversion run and the recorder.
+using namespace faults;
+using namespace test;
 
 // Several input blocks and many flushes of the write buffer.
-const test::SampleExtraction& Sample() {
-    static const auto sample = test::MakeSample(12000, "r", "", {{"\"CP\"", "\"Cours pr\xE9paratoire\""}});
-    return sample;
-}
+const SampleExtraction kSample = MakeSample(12000, "r", "", {{"\"CP\"", "\"Cours pr\xE9paratoire\""}});
 
 enum class TSetup { NewOutput, FormerOutput, OutputIsInput, HardLinkedOutput };
 
 // Longer than the new output: written in place without being emptied first,
 // its tail would show.
 const std::string& Former() {
-    static const std::string former = "former output\r\n" + std::string(Sample().output.size(), 'z');
+    static const std::string former = "former output\r\n" + std::string(kSample.output.size(), 'z');
     return former;
 }
 
@@ -50,7 +46,7 @@ struct TLayout {
     explicit TLayout(TSetup setup) {
         input = dir.Path() / "in.csv";
         output = dir.Path() / "out.csv";
-        WriteBytes(input, Sample().input);
+        WriteBytes(input, kSample.input);
         names = {"in.csv", "out.csv"};
         switch (setup) {
         case TSetup::NewOutput: break;
@@ -60,7 +56,7 @@ struct TLayout {
             break;
         case TSetup::OutputIsInput:
             output = input;
-            former = Sample().input;
+            former = kSample.input;
             names = {"in.csv"};
             break;
         case TSetup::HardLinkedOutput:
@@ -82,12 +78,7 @@ struct TLayout {
 };
 
 std::optional<std::string> Convertir(const TLayout& l) {
-    try {
-        ConvertirFichier(l.input.string(), l.output.string());
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return std::nullopt;
+    return test::Convertir(l.input.string(), l.output.string());
 }
 
 bool IsTemporary(const std::string& path) { return path.find(".rivo2quildo-") != std::string::npos; }
@@ -115,24 +106,21 @@ std::string ExpectedMessage(const TCall& c, bool input, DWORD err, const TLayout
     return InOutErrorMessage(code);
 }
 
-struct TCase {
-    TSetup setup;
-    DWORD err;
-};
+// A setup, and the error every call in turn fails with.
+using TCase = std::tuple<TSetup, DWORD>;
 
 class FaultMatrixWin32 : public testing::TestWithParam<TCase> {};
 
 TEST_P(FaultMatrixWin32, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
-    const TCase param = GetParam();
+    const auto [setup, err] = GetParam();
 
     std::vector<TCall> clean;
     int inputClosedAt = -1;
     {
-        TLayout l(param.setup);
-        TSysCallRecorder recorder;
-        recorder.FailCall(-1, 0);
-        ASSERT_EQ(Convertir(l), std::nullopt);
-        clean = recorder.Calls();
+        TLayout l(setup);
+        const auto run = RecordRun([&] { return Convertir(l); });
+        ASSERT_EQ(run.result, std::nullopt);
+        clean = run.calls;
         for (int i = 0; i < static_cast<int>(clean.size()) && inputClosedAt < 0; ++i)
             if (clean[i].kind == "CloseHandle" && clean[i].path == l.input.string())
                 inputClosedAt = i;
@@ -143,19 +131,15 @@ TEST_P(FaultMatrixWin32, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         const TCall& call = clean[static_cast<std::size_t>(i)];
         SCOPED_TRACE("call " + std::to_string(i) + ": " + call.kind + " on " + call.path);
         const bool input = i <= inputClosedAt;
-        TLayout l(param.setup);
-        std::optional<std::string> message;
-        {
-            TSysCallRecorder recorder;
-            recorder.FailCall(i, static_cast<long>(param.err));
-            message = Convertir(l);
-            ASSERT_TRUE(recorder.Failed());
-        }
+        TLayout l(setup);
+        const auto run = RecordRun([&] { return Convertir(l); }, i, static_cast<long>(err));
+        ASSERT_TRUE(run.failed);
+        const std::optional<std::string>& message = run.result;
 
         if (message) {
-            EXPECT_EQ(*message, ExpectedMessage(call, input, param.err, l));
-            if (param.setup != TSetup::OutputIsInput)
-                EXPECT_EQ(ReadBytes(l.input), Sample().input);
+            EXPECT_EQ(*message, ExpectedMessage(call, input, err, l));
+            if (setup != TSetup::OutputIsInput)
+                EXPECT_EQ(ReadBytes(l.input), kSample.input);
             // Written in place, the writing itself cannot keep the former bytes.
             const bool beforeWriting = !l.direct || call.kind == "CreateFileW" || call.kind == "GetFileType" ||
                                        call.kind == "GetFileInformationByHandle" || call.kind == "SetFilePointerEx" ||
@@ -170,38 +154,35 @@ TEST_P(FaultMatrixWin32, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             EXPECT_EQ(l.Present(), expected);
         } else {
             const bool last = i + 1 == static_cast<int>(clean.size());
-            EXPECT_TRUE(MayPass(call, input, last, param.err, l)) << "the fault went unnoticed";
-            EXPECT_EQ(ReadBytes(l.output), Sample().output);
+            EXPECT_TRUE(MayPass(call, input, last, err, l)) << "the fault went unnoticed";
+            EXPECT_EQ(ReadBytes(l.output), kSample.output);
             EXPECT_EQ(l.Present(), l.names);
-            if (param.setup == TSetup::OutputIsInput)
+            if (setup == TSetup::OutputIsInput)
                 continue;
         }
 
         ASSERT_EQ(Convertir(l), std::nullopt) << "after the fault";
-        EXPECT_EQ(ReadBytes(l.output), Sample().output);
-        if (param.setup == TSetup::HardLinkedOutput)
-            EXPECT_EQ(ReadBytes(l.dir.Path() / "other.csv"), Sample().output);
+        EXPECT_EQ(ReadBytes(l.output), kSample.output);
+        if (setup == TSetup::HardLinkedOutput)
+            EXPECT_EQ(ReadBytes(l.dir.Path() / "other.csv"), kSample.output);
         EXPECT_EQ(l.Present(), l.names);
         if (HasFailure())
             return;   // one broken point tells enough
     }
 }
 
-std::vector<TCase> AllCases() {
-    std::vector<TCase> cases;
-    for (TSetup s : {TSetup::NewOutput, TSetup::FormerOutput, TSetup::OutputIsInput, TSetup::HardLinkedOutput})
-        for (DWORD err : {DWORD(ERROR_DISK_FULL), DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_SHARING_VIOLATION),
-                          DWORD(ERROR_WRITE_FAULT)})
-            cases.push_back({s, err});
-    return cases;
-}
-
 std::string CaseName(const testing::TestParamInfo<TCase>& info) {
     static const char* const setups[] = {"NewOutput", "FormerOutput", "OutputIsInput", "HardLinkedOutput"};
-    return std::string(setups[static_cast<int>(info.param.setup)]) + "_" + std::to_string(info.param.err);
+    const auto [setup, err] = info.param;
+    return std::string(setups[static_cast<int>(setup)]) + "_" + std::to_string(err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FaultMatrixWin32, testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, FaultMatrixWin32,
+                         testing::Combine(testing::Values(TSetup::NewOutput, TSetup::FormerOutput,
+                                                          TSetup::OutputIsInput, TSetup::HardLinkedOutput),
+                                          testing::Values(DWORD(ERROR_DISK_FULL), DWORD(ERROR_ACCESS_DENIED),
+                                                          DWORD(ERROR_SHARING_VIOLATION), DWORD(ERROR_WRITE_FAULT))),
+                         CaseName);
 
 }  // namespace
 

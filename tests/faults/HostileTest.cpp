@@ -26,38 +26,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using test::ReadBytes;
-using test::TempDir;
-using test::WriteBytes;
+// The temporary folders, the conversion run and the children.
+using namespace test;
 
-const test::SampleExtraction& Small() {
-    static const auto sample = test::MakeSample(20, "e", "", {{"\"CP\"", "\"Cours pr\xE9paratoire\""}});
-    return sample;
-}
-
-std::optional<std::string> Convertir(const AnsiString& in, const AnsiString& out) {
-    try {
-        ConvertirFichier(in, out);
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return std::nullopt;
-}
+const SampleExtraction kSmall = MakeSample(20, "e", "", {{"\"CP\"", "\"Cours pr\xE9paratoire\""}});
 
 void Own(const fs::path& p, uid_t user, mode_t mode) {
     ASSERT_EQ(::chown(p.c_str(), user, user), 0) << p;
     ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
-}
-
-std::vector<std::string> StrayNames(const fs::path& folder, const std::vector<std::string>& known) {
-    std::vector<std::string> stray;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string name = e.path().filename().string();
-        if (std::find(known.begin(), known.end(), name) == known.end())
-            stray.push_back(name);
-    }
-    return stray;
 }
 
 // In a world-writable folder, the attacker swaps out.csv between a 0666
@@ -66,25 +42,25 @@ std::vector<std::string> StrayNames(const fs::path& folder, const std::vector<st
 // keeps its bytes, its mode and its identity.
 TEST(SecondUser, SwappingTheOutputBetweenAFileAndALinkNeverReachesTheLinkedFile) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << test::kNeedsRoot;
+        GTEST_SKIP() << kNeedsRoot;
     TempDir dir;
     const fs::path shared = dir.Path() / "shared", home = dir.Path() / "home";
     ::chmod(dir.Path().c_str(), 0755);
     fs::create_directory(shared);
     fs::create_directory(home);
     Own(shared, 0, 0777);
-    Own(home, test::kConverterUser, 0755);
+    Own(home, kConverterUser, 0755);
     const fs::path victim = home / "victim.csv", input = home / "in.csv";
     const std::string victimBytes = "another user's bytes\r\n";
     WriteBytes(victim, victimBytes);
-    Own(victim, test::kOtherUser, 0640);
-    WriteBytes(input, Small().input);
-    Own(input, test::kConverterUser, 0644);
+    Own(victim, kOtherUser, 0640);
+    WriteBytes(input, kSmall.input);
+    Own(input, kConverterUser, 0644);
     struct stat before;
     ASSERT_EQ(::stat(victim.c_str(), &before), 0);
 
     const fs::path out = shared / "out.csv";
-    const pid_t attacker = test::StartChild([&] {
+    const pid_t attacker = StartChild([&] {
         const std::string file = (shared / "f.tmp").string(), link = (shared / "l.tmp").string();
         for (;;) {
             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -100,10 +76,10 @@ TEST(SecondUser, SwappingTheOutputBetweenAFileAndALinkNeverReachesTheLinkedFile)
             std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
         return 0;
-    }, test::kAttackerUser);
+    }, kAttackerUser);
 
     constexpr int kRuns = 150;
-    const pid_t converter = test::StartChild([&] {
+    const pid_t converter = StartChild([&] {
         std::map<std::string, int> outcomes;
         for (int i = 0; i < kRuns; ++i)
             ++outcomes[Convertir(input.string(), out.string()).value_or("written")];
@@ -112,17 +88,17 @@ TEST(SecondUser, SwappingTheOutputBetweenAFileAndALinkNeverReachesTheLinkedFile)
             std::printf(" %d %s;", count, what.c_str());
         std::printf("\n");
         return 0;
-    }, test::kConverterUser);
-    const int status = test::WaitChild(converter);
+    }, kConverterUser);
+    const int status = WaitChild(converter);
     ::kill(attacker, SIGKILL);
-    test::WaitChild(attacker);
+    WaitChild(attacker);
     ASSERT_EQ(status, 0);
 
     struct stat after;
     ASSERT_EQ(::stat(victim.c_str(), &after), 0);
     EXPECT_EQ(ReadBytes(victim), victimBytes);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_EQ(after.st_uid, test::kOtherUser);
+    EXPECT_EQ(after.st_uid, kOtherUser);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
     EXPECT_EQ(StrayNames(home, {"victim.csv", "in.csv"}), std::vector<std::string>{});
 }
@@ -132,16 +108,16 @@ TEST(SecondUser, SwappingTheOutputBetweenAFileAndALinkNeverReachesTheLinkedFile)
 TEST(DanglingLink, AFailingRunLeavesTheOutputOfAGoodRunMeanwhile) {
     TempDir dir;
     const fs::path in = dir.Path() / "in.csv", link = dir.Path() / "link.csv", target = dir.Path() / "target.csv";
-    WriteBytes(in, Small().input);
+    WriteBytes(in, kSmall.input);
     fs::create_symlink("target.csv", link);
     {
         TOutputFile failing(link.string());
         failing.Write("half a record");
         EXPECT_FALSE(fs::exists(target)) << "something stands at the target before the commit";
         ASSERT_EQ(Convertir(in.string(), link.string()), std::nullopt);
-        EXPECT_EQ(ReadBytes(target), Small().output);
+        EXPECT_EQ(ReadBytes(target), kSmall.output);
     }
-    EXPECT_EQ(ReadBytes(target), Small().output);
+    EXPECT_EQ(ReadBytes(target), kSmall.output);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(StrayNames(dir.Path(), {"in.csv", "link.csv", "target.csv"}), std::vector<std::string>{});
 }
@@ -157,7 +133,7 @@ struct TWriter {
     explicit TWriter(const fs::path& file) {
         if (::pipe(go) != 0 || ::pipe(done) != 0)
             throw std::runtime_error("pipe");
-        pid = test::StartChild([&] {
+        pid = StartChild([&] {
             char c;
             if (::read(go[0], &c, 1) != 1)
                 return 1;
@@ -170,7 +146,7 @@ struct TWriter {
     }
     ~TWriter() {
         ::close(go[1]);
-        test::WaitChild(pid);
+        WaitChild(pid);
         for (int fd : {go[0], done[0], done[1]})
             ::close(fd);
     }
@@ -206,21 +182,21 @@ TEST(InputWriter, AnInputAppendedToDuringTheReadIsNotConverted) {
         const char* what;
         uid_t reader;
     };
-    const TCase cases[] = {{"with a lease", 0}, {"without a lease", test::kConverterUser}};
+    const TCase cases[] = {{"with a lease", 0}, {"without a lease", kConverterUser}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.reader != 0 && ::geteuid() != 0) {
-            std::cout << "[  SKIPPED ] " << c.what << ": " << test::kNeedsRoot << "\n";
+            std::cout << "[  SKIPPED ] " << c.what << ": " << kNeedsRoot << "\n";
             continue;
         }
         TempDir dir;
         ::chmod(dir.Path().c_str(), 0777);
         const fs::path in = dir.Path() / "in.csv", out = dir.Path() / "out.csv";
-        WriteBytes(in, Small().input);
+        WriteBytes(in, kSmall.input);
         ::chmod(in.c_str(), 0666);
         TWriter writer(in);
-        const pid_t reader = test::StartChild([&] {
-            test::SysCallScope scope;
+        const pid_t reader = StartChild([&] {
+            SysCallScope scope;
             scope->read = ReadWhileAppended;
             gWriter = &writer;
             const auto message = Convertir(in.string(), out.string());
@@ -229,7 +205,7 @@ TEST(InputWriter, AnInputAppendedToDuringTheReadIsNotConverted) {
             std::printf("%s: %s\n", c.what, message->c_str());
             return *message == "Erreur E/S 30" ? 0 : 11;
         }, c.reader);
-        EXPECT_EQ(test::WaitChild(reader), 0) << "10: converted; 11: another message";
+        EXPECT_EQ(WaitChild(reader), 0) << "10: converted; 11: another message";
         EXPECT_FALSE(fs::exists(out));
     }
 }
@@ -239,12 +215,12 @@ TEST(InputWriter, AnInputHeldOpenForWritingWhenTheRunStartsIsRefused) {
         GTEST_SKIP() << "leases are disabled on this machine (fs.leases-enable = 0): nothing can tell; skipped";
     TempDir dir;
     const fs::path in = dir.Path() / "in.csv", out = dir.Path() / "out.csv";
-    WriteBytes(in, Small().input);
+    WriteBytes(in, kSmall.input);
     int held[2];
     ASSERT_EQ(::pipe(held), 0);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t writer = test::StartChild([&] {
+    const pid_t writer = StartChild([&] {
         const int fd = ::open(in.c_str(), O_WRONLY | O_APPEND);
         ::write(ready[1], "r", 1);
         char c;
@@ -260,12 +236,12 @@ TEST(InputWriter, AnInputHeldOpenForWritingWhenTheRunStartsIsRefused) {
               std::optional<std::string>("Impossible d'ouvrir le fichier " + in.string()));
     EXPECT_FALSE(fs::exists(out));
     ::write(held[1], "x", 1);
-    EXPECT_EQ(test::WaitChild(writer), 0);
+    EXPECT_EQ(WaitChild(writer), 0);
     for (int fd : {held[0], held[1], ready[0], ready[1]})
         ::close(fd);
     // Once the writer has gone, the same run converts.
     EXPECT_EQ(Convertir(in.string(), out.string()), std::nullopt);
-    EXPECT_EQ(ReadBytes(out), Small().output);
+    EXPECT_EQ(ReadBytes(out), kSmall.output);
 }
 
 }  // namespace

@@ -19,16 +19,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using test::ReadBytes;
-using test::TempDir;
-using test::WriteBytes;
+// The temporary folders and the children.
+using namespace test;
 
-const test::SampleExtraction& Sample() {
-    static const auto sample = test::MakeSample(60000, "eleve", std::string(40, '-'),
-                                                {{"\"GS\"", "\"Grande section\""}});
-    return sample;
-}
+// Long enough for a signal to come mid-run.
+const SampleExtraction kSample =
+    MakeSample(60000, "eleve", std::string(40, '-'), {{"\"GS\"", "\"Grande section\""}});
 
 const std::string kFormer = "former output\r\n";
 
@@ -42,7 +38,7 @@ struct TLayout {
     explicit TLayout(TSetup setup) {
         in = dir.Path() / "in.csv";
         out = file = dir.Path() / "out.csv";
-        WriteBytes(in, Sample().input);
+        WriteBytes(in, kSample.input);
         names = {"in.csv", "out.csv"};
         if (setup == TSetup::FormerOutput || setup == TSetup::HardLinkedOutput)
             WriteBytes(file, kFormer);
@@ -58,15 +54,7 @@ struct TLayout {
         }
     }
     bool HadFormer() const { return fs::exists(file); }
-    std::vector<std::string> Stray() const {
-        std::vector<std::string> stray;
-        for (const auto& e : fs::directory_iterator(dir.Path())) {
-            const std::string name = e.path().filename().string();
-            if (std::find(names.begin(), names.end(), name) == names.end())
-                stray.push_back(name);
-        }
-        return stray;
-    }
+    std::vector<std::string> Stray() const { return StrayNames(dir.Path(), names); }
 };
 
 int ConvertAndTell(const TLayout& l) {
@@ -85,13 +73,13 @@ TEST(FileSizeLimit, AnOutputLargerThanTheLimitIsADiskFullAndTheFormerOutputStays
         SCOPED_TRACE(static_cast<int>(setup));
         TLayout l(setup);
         const bool former = l.HadFormer();
-        const pid_t pid = test::StartChild([&] {
+        const pid_t pid = StartChild([&] {
             const rlimit limit{256 * 1024, 256 * 1024};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return 12;
             return ConvertAndTell(l);
         });
-        EXPECT_EQ(test::WaitChild(pid), 0) << "10: no error; 11: another message; 128+n: signal n";
+        EXPECT_EQ(WaitChild(pid), 0) << "10: no error; 11: another message; 128+n: signal n";
         if (setup == TSetup::HardLinkedOutput) {
             // Written in place: the limit cuts it short (see the README).
             EXPECT_EQ(l.Stray(), std::vector<std::string>{});
@@ -111,7 +99,7 @@ TEST(FileSizeLimit, AnOutputLargerThanTheLimitIsADiskFullAndTheFormerOutputStays
 
 bool TemporaryStands(const TLayout& l) {
     for (const auto& e : fs::directory_iterator(l.dir.Path()))
-        if (test::IsTemporaryName(e.path().filename().string(), l.file.filename().string()))
+        if (IsTemporaryName(e.path().filename().string(), l.file.filename().string()))
             return true;
     return false;
 }
@@ -121,17 +109,17 @@ TEST(Interrupted, SigintSigtermAndSighupMidRunLeaveTheFormerOutputAndNoTemporary
         for (TSetup setup : {TSetup::FormerOutput, TSetup::OutputThroughLink}) {
             SCOPED_TRACE(std::string(strsignal(sig)) + ", setup " + std::to_string(static_cast<int>(setup)));
             TLayout l(setup);
-            const pid_t pid = test::StartChild([&] { return ConvertAndTell(l) == 10 ? 0 : 1; });
+            const pid_t pid = StartChild([&] { return ConvertAndTell(l) == 10 ? 0 : 1; });
             // Mid-run: once the temporary exists.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!TemporaryStands(l) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             ::kill(pid, sig);
-            const int status = test::WaitChild(pid);
+            const int status = WaitChild(pid);
             if (status == 0) {
                 // It had finished meanwhile: the whole new output.
                 std::cout << strsignal(sig) << " came after the end of the run\n";
-                EXPECT_EQ(ReadBytes(l.file), Sample().output);
+                EXPECT_EQ(ReadBytes(l.file), kSample.output);
             } else {
                 EXPECT_EQ(status, 128 + sig) << "ended otherwise than by the signal";
                 EXPECT_EQ(ReadBytes(l.file), kFormer);

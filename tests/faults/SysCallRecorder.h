@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace faults {
@@ -36,5 +38,22 @@ public:
     const std::vector<TCall>& Calls() const;
     bool Failed() const;  // whether the chosen call was reached
 };
+
+// One run of f with the recorder installed for its length: call number
+// index fails with err (-1: none fails).
+template <class R>
+struct TRecordedRun {
+    R result;
+    std::vector<TCall> calls;
+    bool failed;  // whether the chosen call was reached
+};
+
+template <class F>
+TRecordedRun<std::invoke_result_t<F&>> RecordRun(F&& f, int index = -1, long err = 0) {
+    TSysCallRecorder recorder;
+    recorder.FailCall(index, err);
+    auto result = f();
+    return {std::move(result), recorder.Calls(), recorder.Failed()};
+}
 
 }  // namespace faults

@@ -18,54 +18,24 @@
 
 namespace {
 
-using test::ReadBytes;
-using test::SysCallScope;
-using test::TempDir;
-using test::WriteBytes;
+// The temporary folders, the fault scope and the runs that meet the faults.
+using namespace test;
 
-// Which call fails, how, and after how many successful calls of its kind.
+// The errno a replaced call sets.
 int gErrno = 0;
-int gAllowed = 0;
 
-bool ShouldFail() { return gAllowed-- <= 0; }
-
-// Writes "former" to out.csv, then writes and commits new bytes with one call
-// failing; returns the message.
-std::string RunWithFault(TempDir& dir, void (*inject)(TSysCallsPosix&), std::size_t bytes = 10) {
-    WriteBytes(dir.Path() / "out.csv", "former");
-    SysCallScope scope;
-    try {
-        TOutputFile out(dir.Name("out.csv"));
-        inject(*scope);
-        for (std::size_t i = 0; i < bytes; i += 1000)
-            out.Write(std::string(std::min<std::size_t>(1000, bytes - i), 'x'));
-        out.Commit();
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return "(no error)";
-}
-
-struct ErrnoCase {
-    int err;
-    std::string message;
-};
+using ErrnoCase = TCodeCase<int>;
 
 class WriteErrno : public testing::TestWithParam<ErrnoCase> {};
 
 TEST_P(WriteErrno, ChoosesTheMessageAndKeepsTheFormerOutput) {
-    TempDir dir;
-    gErrno = GetParam().err;
-    gAllowed = 0;
-    const std::string message = RunWithFault(dir, [](TSysCallsPosix& s) {
+    gErrno = GetParam().code;
+    ExpectFormerOutputKept(GetParam().message, [](TSysCallsPosix& s) {
         s.write = [](int, const void*, size_t) -> ssize_t {
             errno = gErrno;
             return -1;
         };
     });
-    EXPECT_EQ(message, GetParam().message);
-    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WriteErrno, testing::Values(
@@ -78,12 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteErrno, testing::Values(
     ErrnoCase{EIO, "Erreur E/S 29"}, ErrnoCase{EXDEV, "Erreur E/S 29"}));
 
 TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
-    struct Step {
-        const char* what;
-        void (*inject)(TSysCallsPosix&);
-        std::string message;
-    };
-    const Step steps[] = {
+    ExpectEachStepFailsCleanly({
         {"third write, mid-file", [](TSysCallsPosix& s) {
              gAllowed = 2;
              s.write = [](int fd, const void* p, size_t n) -> ssize_t {
@@ -101,15 +66,7 @@ TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
         {"rename", [](TSysCallsPosix& s) {
              s.renameat = [](int, const char*, int, const char*) { errno = EACCES; return -1; };
          }, "Acc\xE8s au fichier refus\xE9"},
-    };
-    for (const Step& step : steps) {
-        TempDir dir;
-        const std::string message = RunWithFault(dir, step.inject, 300000);
-        EXPECT_EQ(message, step.message) << step.what;
-        const std::string expected = step.message == "(no error)" ? std::string(300000, 'x') : "former";
-        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected) << step.what;
-        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"}) << step.what;
-    }
+    });
 }
 
 TEST(OutputFaults, ReadOnlyOutputIsRefusedBeforeAnythingIsWritten) {
@@ -152,17 +109,9 @@ TEST(OutputFaults, FolderRefusingNewFilesWritesTheFileInPlaceOnlyAtCommit) {
 }
 
 TEST(InputFaults, ReadErrorAfterOpenIsAnInputOutputError) {
-    TempDir dir;
-    WriteBytes(dir.Path() / "in.csv", "a\nb\n");
-    SysCallScope scope;
-    scope->read = [](int, void*, size_t) -> ssize_t { errno = EIO; return -1; };
-    TStringList list;
-    try {
-        list.LoadFromFile(dir.Name("in.csv"));
-        FAIL();
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message, "Erreur E/S 30");
-    }
+    EXPECT_EQ(ReadFailure([](TSysCallsPosix& s) {
+        s.read = [](int, void*, size_t) -> ssize_t { errno = EIO; return -1; };
+    }), "Erreur E/S 30");
 }
 
 TEST(SpecialFiles, DevicesAreWrittenDirectly) {
@@ -185,16 +134,13 @@ TEST(SpecialFiles, LinksKeepPointingAtTheNewContentAndModesAreKept) {
     TempDir dir;
     WriteBytes(dir.Path() / "real.csv", "former");
     ::chmod((dir.Path() / "real.csv").c_str(), 0640);
-    test::fs::create_symlink("real.csv", dir.Path() / "link.csv");
+    fs::create_symlink("real.csv", dir.Path() / "link.csv");
     WriteBytes(dir.Path() / "a.csv", "former");
-    test::fs::create_hard_link(dir.Path() / "a.csv", dir.Path() / "b.csv");
+    fs::create_hard_link(dir.Path() / "a.csv", dir.Path() / "b.csv");
 
-    for (const char* name : {"link.csv", "a.csv"}) {
-        TOutputFile out(dir.Name(name));
-        out.Write("new");
-        out.Commit();
-    }
-    EXPECT_TRUE(test::fs::is_symlink(dir.Path() / "link.csv"));
+    for (const char* name : {"link.csv", "a.csv"})
+        EXPECT_EQ(Replace(dir.Name(name), "new"), "(no error)") << name;
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.csv"));
     EXPECT_EQ(ReadBytes(dir.Path() / "real.csv"), "new");
     struct stat st;
     ASSERT_EQ(::stat((dir.Path() / "real.csv").c_str(), &st), 0);
@@ -206,13 +152,13 @@ TEST(Links, AChainOfLinksIsFollowedUpToFortyAndAFolderIsRefused) {
     TempDir dir;
     WriteBytes(dir.Path() / "real.csv", "former");
     // l0 -> real.csv, l1 -> l0, ...: opening l40 takes 41 links.
-    test::fs::create_symlink("real.csv", dir.Path() / "l0");
+    fs::create_symlink("real.csv", dir.Path() / "l0");
     for (int i = 1; i <= 40; ++i)
-        test::fs::create_symlink("l" + std::to_string(i - 1), dir.Path() / ("l" + std::to_string(i)));
-    test::fs::create_directory(dir.Path() / "folder");
-    test::fs::create_symlink("folder", dir.Path() / "to-folder");
-    test::fs::create_symlink("sub/../real.csv", dir.Path() / "through-dotdot");
-    test::fs::create_directory(dir.Path() / "sub");
+        fs::create_symlink("l" + std::to_string(i - 1), dir.Path() / ("l" + std::to_string(i)));
+    fs::create_directory(dir.Path() / "folder");
+    fs::create_symlink("folder", dir.Path() / "to-folder");
+    fs::create_symlink("sub/../real.csv", dir.Path() / "through-dotdot");
+    fs::create_directory(dir.Path() / "sub");
     const struct {
         const char* name;
         std::string result;
@@ -220,27 +166,17 @@ TEST(Links, AChainOfLinksIsFollowedUpToFortyAndAFolderIsRefused) {
         {"l39", "(no error)"}, {"l40", "Nom de fichier incorrect"}, {"to-folder", "Acc\xE8s au fichier refus\xE9"},
         {"folder", "Acc\xE8s au fichier refus\xE9"}, {"through-dotdot", "(no error)"},
     };
-    for (const auto& c : cases) {
-        std::string result = "(no error)";
-        try {
-            TOutputFile out(dir.Name(c.name));
-            out.Write("new");
-            out.Commit();
-        } catch (const EInOutError& e) {
-            result = e.Message;
-        }
-        EXPECT_EQ(result, c.result) << c.name;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(Replace(dir.Name(c.name), "new"), c.result) << c.name;
     EXPECT_EQ(ReadBytes(dir.Path() / "real.csv"), "new");
-    EXPECT_TRUE(test::fs::is_symlink(dir.Path() / "l0"));
-    EXPECT_TRUE(test::fs::is_empty(dir.Path() / "folder"));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "l0"));
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "folder"));
 }
 
 // Once the output is open, a name changed by someone else is neither written
 // through nor deleted: the commit replaces whatever stands at the name in
 // the folder resolved at the start, links included.
 TEST(Links, ANameSwappedAfterTheStartIsNeitherWrittenThroughNorDeleted) {
-    namespace fs = test::fs;
     for (bool commit : {true, false}) {
         SCOPED_TRACE(commit ? "committed" : "abandoned");
         TempDir dir;

@@ -19,7 +19,7 @@ TEST(LoadFromFile, ReplacesTheFormerContentWithTheFilesLines) {
     list.Add("stale");
     list.LoadFromFile(dir.Name("in.csv"));
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list[0] + list[1] + list[2], "abc");
+    EXPECT_EQ(std::string(list[0]) + std::string(list[1]) + std::string(list[2]), "abc");
 }
 
 TEST(LoadFromFile, LargeFileAcrossManyReadBlocks) {

@@ -15,24 +15,19 @@
 
 namespace {
 
-using test::ReadBytes;
-using test::SysCallScope;
-using test::TempDir;
-using test::WriteBytes;
+// The temporary folders, the fault scope and the runs that meet the faults.
+using namespace test;
 
 const std::string kRefused = "Acc\xE8s au fichier refus\xE9";
 
-// The code a replaced call reports, and how many calls of its kind succeed first.
+// The code a replaced call reports; how many times a move was tried.
 DWORD gError = 0;
-int gAllowed = 0;
 int gCalls = 0;
-
-bool ShouldFail() { return gAllowed-- <= 0; }
 
 // A handle another program would hold, closed at the end of the scope.
 struct THeld {
     HANDLE h;
-    THeld(const test::fs::path& p, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING)
+    THeld(const fs::path& p, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING)
         : h(::CreateFileW(p.wstring().c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~THeld() {
         if (h != INVALID_HANDLE_VALUE)
@@ -40,41 +35,16 @@ struct THeld {
     }
 };
 
-// Writes "former" to out.csv, then writes and commits `bytes` new bytes with
-// the injected fault in force; returns the message, or "(no error)".
-std::string RunWithFault(TempDir& dir, void (*inject)(TSysCallsWin32&), std::size_t bytes = 10,
-                         bool injectFirst = false) {
-    WriteBytes(dir.Path() / "out.csv", "former");
-    SysCallScope scope;
-    gCalls = 0;
-    try {
-        if (injectFirst)
-            inject(*scope);
-        TOutputFile out(dir.Name("out.csv"));
-        if (!injectFirst)
-            inject(*scope);
-        for (std::size_t i = 0; i < bytes; i += 1000)
-            out.Write(std::string(std::min<std::size_t>(1000, bytes - i), 'x'));
-        out.Commit();
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return "(no error)";
-}
-
-struct CodeCase {
-    DWORD error;
-    std::string message;
-};
+using CodeCase = TCodeCase<DWORD>;
 
 // The check of the former output meets the error: its code, straight from
 // GetLastError, chooses the message; the disk-full codes read as 101.
 class CheckError : public testing::TestWithParam<CodeCase> {};
 
 TEST_P(CheckError, ChoosesTheMessageAndKeepsTheFormerOutput) {
-    TempDir dir;
-    gError = GetParam().error;
-    const std::string message = RunWithFault(dir, [](TSysCallsWin32& s) {
+    gError = GetParam().code;
+    const bool beforeTheOutputOpens = true;
+    ExpectFormerOutputKept(GetParam().message, [](TSysCallsWin32& s) {
         s.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
                            DWORD flags, HANDLE tmpl) -> HANDLE {
             if (disposition == OPEN_EXISTING && (access & GENERIC_WRITE)) {
@@ -83,10 +53,7 @@ TEST_P(CheckError, ChoosesTheMessageAndKeepsTheFormerOutput) {
             }
             return ::CreateFileW(name, access, share, sa, disposition, flags, tmpl);
         };
-    }, 10, true);
-    EXPECT_EQ(message, GetParam().message);
-    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+    }, beforeTheOutputOpens);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckError, testing::Values(
@@ -97,12 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckError, testing::Values(
     CodeCase{ERROR_LOCK_VIOLATION, "Erreur E/S 33"}));
 
 TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
-    struct Step {
-        const char* what;
-        void (*inject)(TSysCallsWin32&);
-        std::string message;
-    };
-    const Step steps[] = {
+    gCalls = 0;
+    ExpectEachStepFailsCleanly({
         {"third write, mid-file", [](TSysCallsWin32& s) {
              gAllowed = 2;
              s.WriteFile = [](HANDLE h, LPCVOID p, DWORD n, LPDWORD done, LPOVERLAPPED o) -> BOOL {
@@ -134,15 +97,7 @@ TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
                  return FALSE;
              };
          }, "Erreur E/S 17"},
-    };
-    for (const Step& step : steps) {
-        TempDir dir;
-        const std::string message = RunWithFault(dir, step.inject, 300000);
-        EXPECT_EQ(message, step.message) << step.what;
-        const std::string expected = step.message == "(no error)" ? std::string(300000, 'x') : "former";
-        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected) << step.what;
-        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"}) << step.what;
-    }
+    });
     EXPECT_EQ(gCalls, 1) << "only 5 and 32 are tried again";
 }
 
@@ -195,7 +150,7 @@ TEST(OutputFaults, ReplaceIsAskedToReplaceAndWriteThrough) {
 TEST(RealErrors, TheSystemsOwnCodesChooseTheMessages) {
     TempDir dir;
     WriteBytes(dir.Path() / "held.csv", "former");
-    test::fs::create_directory(dir.Path() / "folder");
+    fs::create_directory(dir.Path() / "folder");
     THeld writer(dir.Path() / "held.csv", GENERIC_WRITE, 0);
     ASSERT_NE(writer.h, INVALID_HANDLE_VALUE);
     const struct {
@@ -207,16 +162,8 @@ TEST(RealErrors, TheSystemsOwnCodesChooseTheMessages) {
         {dir.Name("held.csv"), "Erreur E/S 32"},
         {dir.Name("what?.csv"), "Erreur E/S 123"},
     };
-    for (const auto& c : cases) {
-        try {
-            TOutputFile out(c.name);
-            out.Write("new");
-            out.Commit();
-            ADD_FAILURE() << c.name;
-        } catch (const EInOutError& e) {
-            EXPECT_EQ(e.Message, c.message) << c.name;
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(Replace(c.name, "new"), c.message) << c.name;
     ::CloseHandle(writer.h);
     writer.h = INVALID_HANDLE_VALUE;
     EXPECT_EQ(ReadBytes(dir.Path() / "held.csv"), "former");
@@ -253,20 +200,12 @@ TEST(Input, OthersMayReadButNotWrite) {
 }
 
 TEST(Input, ReadErrorAfterOpenCarriesTheSystemsCode) {
-    TempDir dir;
-    WriteBytes(dir.Path() / "in.csv", "a\nb\n");
-    SysCallScope scope;
-    scope->ReadFile = [](HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) -> BOOL {
-        ::SetLastError(ERROR_CRC);
-        return FALSE;
-    };
-    TStringList list;
-    try {
-        list.LoadFromFile(dir.Name("in.csv"));
-        FAIL();
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message, "Erreur E/S 23");
-    }
+    EXPECT_EQ(ReadFailure([](TSysCallsWin32& s) {
+        s.ReadFile = [](HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) -> BOOL {
+            ::SetLastError(ERROR_CRC);
+            return FALSE;
+        };
+    }), "Erreur E/S 23");
 }
 
 TEST(Names, WindowsBytesReachTheSystemAsUtf16) {
@@ -291,11 +230,8 @@ TEST(SpecialFiles, AttributesHardLinksAndDevices) {
     WriteBytes(dir.Path() / "a.csv", "former");
     ASSERT_TRUE(::CreateHardLinkW((dir.Path() / "b.csv").wstring().c_str(), (dir.Path() / "a.csv").wstring().c_str(),
                                   nullptr));
-    for (const char* name : {"hidden.csv", "a.csv"}) {
-        TOutputFile out(dir.Name(name));
-        out.Write("new");
-        out.Commit();
-    }
+    for (const char* name : {"hidden.csv", "a.csv"})
+        EXPECT_EQ(Replace(dir.Name(name), "new"), "(no error)") << name;
     EXPECT_EQ(ReadBytes(hidden), "new");
     EXPECT_TRUE(::GetFileAttributesW(hidden.wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "new");

@@ -1,0 +1,190 @@
+// The line list against the tests' reference of the line rules, from memory,
+// from a file and read in short blocks; the list's spans, its own bytes and
+// its 64-bit ends.
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
+#include "FaultInjection.h"
+#include "reference/Reference.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Items(const TStringList& list) {
+    Lines out;
+    for (std::int64_t i = 0; i < list.Count(); ++i)
+        out.emplace_back(list[i]);
+    return out;
+}
+
+TFileBytes BytesOf(const std::string& s) {
+    TFileBytes bytes{std::unique_ptr<char[]>(new char[s.size() + 1]), s.size()};
+    std::memcpy(bytes.data.get(), s.data(), s.size());
+    return bytes;
+}
+
+// More lines than a group of the list holds, of lengths that need 1, 2 and 4
+// byte offsets within their group.
+std::string ManyLines() {
+    std::string s;
+    for (int i = 0; i < 300; ++i)
+        s += std::string(static_cast<std::size_t>(i % 7 == 0 ? 1500 : i % 3), static_cast<char>('a' + i % 26)) +
+             (i % 4 == 0 ? "\r\n" : i % 4 == 1 ? "\n" : i % 4 == 2 ? "\r" : "\n\r");
+    return s + std::string(70000, 'z') + "\r\n" + std::string(200, '\n');
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+};
+
+class LineList : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineList, SameLinesAsTheReferenceSplit) {
+    const std::string& bytes = GetParam().bytes;
+    TStringList list;
+    list.Add("stale");
+    list.SetLines(BytesOf(bytes));
+    EXPECT_EQ(Items(list), reference::Lines(bytes));
+}
+
+TEST_P(LineList, SameLinesReadFromAFile) {
+    const std::string& bytes = GetParam().bytes;
+    test::TempDir dir;
+    test::WriteBytes(dir.Path() / "in.csv", bytes);
+    TStringList list;
+    list.LoadFromFile(dir.Name("in.csv"));
+    EXPECT_EQ(Items(list), reference::Lines(bytes));
+}
+
+#ifndef _WIN32
+// Reads of a few bytes at a time, and a file said to hold at most one byte
+// when opened: every byte, a CR before its LF included, lands at the edge of
+// a read, and the block is grown as the bytes keep coming.
+TEST_P(LineList, SameLinesReadInShortBlocksOfAGrowingFile) {
+    const std::string& bytes = GetParam().bytes;
+    test::TempDir dir;
+    test::WriteBytes(dir.Path() / "in.csv", bytes);
+    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        test::SysCallScope scope;
+        static std::size_t gBlock;
+        gBlock = block;
+        scope->read = [](int fd, void* buf, size_t n) { return ::read(fd, buf, std::min(n, gBlock)); };
+        scope->fstat = [](int fd, struct stat* st) {
+            const int r = ::fstat(fd, st);
+            st->st_size = st->st_size > 0 ? 1 : 0;
+            return r;
+        };
+        TStringList list;
+        list.LoadFromFile(dir.Name("in.csv"));
+        EXPECT_EQ(Items(list), reference::Lines(bytes)) << "block " << block;
+    }
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineList, testing::Values(
+    LineCase{"Empty", ""},
+    LineCase{"OneLineWithoutEnd", "a"},
+    LineCase{"CrLf", "a\r\nb\r\n"},
+    LineCase{"Lf", "a\nb\n"},
+    LineCase{"Cr", "a\rb\r"},
+    LineCase{"FinalLineWithoutEnd", "a\r\nb"},
+    LineCase{"LfCrIsAnEndThenAnEmptyLine", "a\n\rb"},
+    LineCase{"TwoEndsAtTheEnd", "a\r\n\r\n"},
+    LineCase{"TwoLfAtTheEnd", "a\n\n"},
+    LineCase{"OneLf", "\n"},
+    LineCase{"OneCr", "\r"},
+    LineCase{"EmptyLines", "\r\r\n\n\n\r\r"},
+    LineCase{"NulIsAnOrdinaryByte", std::string("a\0b\nc\0", 6)},
+    LineCase{"NulAlone", std::string("\0", 1)},
+    LineCase{"EightBitBytes", "x\r\n\xE9\xFF;\"q\""},
+    LineCase{"ManyGroupsOfLines", ManyLines()}),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(TStringList, AddedItemsAreTheListsOwnAndOutliveTheirSource) {
+    TStringList list;
+    {
+        std::string source = "first";
+        list.Add(source);
+        source = "changed";
+    }
+    std::vector<std::string> expected = {"first"};
+    for (int i = 0; i < 200; ++i) {
+        expected.push_back(std::string(static_cast<std::size_t>(i % 5), '\n') + std::to_string(i) + "\r");
+        list.Add(expected.back());
+    }
+    EXPECT_EQ(Items(list), expected);
+}
+
+TEST(TStringList, AddToSharedBytesCopiesThemFirst) {
+    std::string bytes = "a;bc;;d";
+    TStringList list;
+    list.Share(bytes);
+    for (std::size_t end : {1u, 4u, 5u, 7u})
+        list.AddSpan(end);
+    list.Add("e");
+    bytes.assign(bytes.size(), '#');
+    EXPECT_EQ(Items(list), (Lines{"a", "bc", "", "d", "e"}));
+}
+
+TEST(TStringList, ClearForgetsEverything) {
+    TStringList list;
+    list.SetLines(BytesOf("a\nb\n"));
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_THROW(list[0], EStringListError);
+    list.Add("c");
+    EXPECT_EQ(Items(list), Lines{"c"});
+}
+
+TEST(TStringList, CountsAndIndexesAre64Bits) {
+    static_assert(std::is_same_v<decltype(TStringList().Count()), std::int64_t>);
+    TStringList list;
+    list.Add("a");
+    const std::int64_t beyond = std::int64_t{1} << 32;
+    try {
+        (void)list[beyond];
+        FAIL();
+    } catch (const EStringListError& e) {
+        EXPECT_EQ(e.Index, beyond);
+        EXPECT_EQ(e.Message, "Indice de liste hors limites (4294967296)");
+    }
+}
+
+#ifndef _WIN32
+// Items ending beyond 4 GiB, in a reserved range that is never touched.
+TEST(TStringList, SpansEndingBeyondFourGibibytes) {
+    constexpr std::size_t kSize = std::size_t{6} << 30;
+    void* range = ::mmap(nullptr, kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(range, MAP_FAILED);
+    const char* base = static_cast<const char*>(range);
+    TStringList list;
+    list.Share(std::string_view(base, kSize));
+    std::vector<std::size_t> ends;
+    for (int i = 0; i < 130; ++i)
+        ends.push_back(i < 64 ? std::size_t(i) * 3 : (std::size_t{5} << 30) + std::size_t(i) * 100000);
+    for (std::size_t end : ends)
+        list.AddSpan(end);
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::string_view item = list[static_cast<std::int64_t>(i)];
+        EXPECT_EQ(item.data(), base + begin) << i;
+        EXPECT_EQ(item.size(), ends[i] - begin) << i;
+        begin = ends[i] + 1;
+    }
+    ::munmap(range, kSize);
+}
+#endif
+
+}  // namespace
