@@ -123,19 +123,6 @@ bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
     return true;
 }
 
-bool Utf16ToCp1252(const std::u16string& s, AnsiString& out) {
-    out.clear();
-    out.reserve(s.size());
-    for (char16_t u : s) {
-        char ch;
-        // Surrogates are outside Windows-1252 anyway.
-        if (!FromUnicode(u, ch))
-            return false;
-        out += ch;
-    }
-    return true;
-}
-
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s); }
 
 #ifdef _WIN32

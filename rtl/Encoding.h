@@ -12,11 +12,10 @@
 std::string Cp1252ToUtf8(const AnsiString& s);
 std::u16string Cp1252ToUtf16(const AnsiString& s);
 
-// False when the text is not valid UTF-8 / UTF-16 or holds a character that
+// False when the text is not valid UTF-8 or holds a character that
 // Windows-1252 cannot represent; out is then unspecified. For names, where a
 // guess would name another file.
 bool Utf8ToCp1252(const std::string& s, AnsiString& out);
-bool Utf16ToCp1252(const std::u16string& s, AnsiString& out);
 
 // For texts read back from a window, where refusing is no answer: a
 // character Windows-1252 lacks becomes '?', one for each character (a

@@ -12,8 +12,7 @@ TEST(Encoding, EveryByteSurvivesTheRoundTrip) {
     AnsiString back;
     ASSERT_TRUE(Utf8ToCp1252(Cp1252ToUtf8(all), back));
     EXPECT_EQ(back, all);
-    ASSERT_TRUE(Utf16ToCp1252(Cp1252ToUtf16(all), back));
-    EXPECT_EQ(back, all);
+    EXPECT_EQ(Utf16ToCp1252Lossy(Cp1252ToUtf16(all)), all);
 }
 
 TEST(Encoding, KnownCharacters) {
@@ -30,8 +29,6 @@ TEST(Encoding, RefusesWhatWindows1252CannotHoldAndInvalidUtf8) {
                                   "\xF0\x9F\x98\x80", // beyond the BMP
                                   "\xFF"})
         EXPECT_FALSE(Utf8ToCp1252(bad, out)) << bad;
-    EXPECT_FALSE(Utf16ToCp1252(u"\u0100", out));
-    EXPECT_FALSE(Utf16ToCp1252(std::u16string(1, char16_t(0xD83D)), out));
 }
 
 // What a window hands back: every character one byte, '?' where
