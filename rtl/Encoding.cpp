@@ -1,4 +1,5 @@
-// Windows-1252 <-> Unicode, by table for 0x80..0x9F, identity elsewhere.
+// Windows-1252 <-> Unicode, by table for 0x80..0x9F, identity elsewhere;
+// the case of its letters.
 #include "rtl/Encoding.h"
 
 #include <cstdint>
@@ -40,6 +41,36 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u < 0xDC00; }
+bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u < 0xE000; }
+
+template <class Unit>
+AnsiString LossyFromUtf16(std::basic_string_view<Unit> s) {
+    AnsiString out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char32_t u = static_cast<char16_t>(s[i]);
+        char ch;
+        if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(static_cast<char16_t>(s[i + 1])))
+            ++i;   // one character beyond the BMP, so one '?'
+        else if (FromUnicode(u, ch)) {
+            out += ch;
+            continue;
+        }
+        out += '?';
+    }
+    return out;
+}
+
+bool IsLower1252(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || c == 0x9A || c == 0x9C ||
+           c == 0x9E || c == 0xFF;
+}
+bool IsUpper1252(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x8A || c == 0x8C ||
+           c == 0x8E || c == 0x9F;
 }
 }  // namespace
 
@@ -92,15 +123,31 @@ bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
     return true;
 }
 
-bool Utf16ToCp1252(const std::u16string& s, AnsiString& out) {
-    out.clear();
-    out.reserve(s.size());
-    for (char16_t u : s) {
-        char ch;
-        // Surrogates are outside Windows-1252 anyway.
-        if (!FromUnicode(u, ch))
-            return false;
-        out += ch;
-    }
-    return true;
+AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s); }
+
+#ifdef _WIN32
+std::wstring Cp1252ToWide(const AnsiString& s) {
+    const std::u16string u = Cp1252ToUtf16(s);
+    return std::wstring(u.begin(), u.end());
+}
+
+AnsiString WideToCp1252Lossy(std::wstring_view s) { return LossyFromUtf16(s); }
+#endif
+
+// Lower case sits 0x20 above upper case, but for S, OE and Z caron (0x10)
+// and Y diaeresis (0x9F / 0xFF).
+char UpperCase1252(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (!IsLower1252(b)) return c;
+    if (b == 0xFF) return static_cast<char>(0x9F);
+    if (b >= 0x9A && b <= 0x9E) return static_cast<char>(b - 0x10);
+    return static_cast<char>(b - 0x20);
+}
+
+char LowerCase1252(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (!IsUpper1252(b)) return c;
+    if (b == 0x9F) return static_cast<char>(0xFF);
+    if (b >= 0x8A && b <= 0x8E) return static_cast<char>(b + 0x10);
+    return static_cast<char>(b + 0x20);
 }

@@ -1,16 +1,34 @@
-// Conversions between the program's Windows-1252 bytes and the systems' Unicode.
+// Windows-1252, the program's one character set, at its one edge: to and
+// from the systems' Unicode, and the case of its letters.
 #pragma once
 
 #include "rtl/AnsiString.h"
 
 #include <string>
+#include <string_view>
 
 // Every byte has a meaning: the five bytes Windows-1252 leaves unassigned map
 // to the C1 controls of the same value, as Windows itself does.
 std::string Cp1252ToUtf8(const AnsiString& s);
 std::u16string Cp1252ToUtf16(const AnsiString& s);
 
-// False when the text is not valid UTF-8 / UTF-16 or holds a character that
-// Windows-1252 cannot represent; out is then unspecified.
+// False when the text is not valid UTF-8 or holds a character that
+// Windows-1252 cannot represent; out is then unspecified. For names, where a
+// guess would name another file.
 bool Utf8ToCp1252(const std::string& s, AnsiString& out);
-bool Utf16ToCp1252(const std::u16string& s, AnsiString& out);
+
+// For texts read back from a window, where refusing is no answer: a
+// character Windows-1252 lacks becomes '?', one for each character (a
+// surrogate pair is one), as Windows' own conversion does.
+AnsiString Utf16ToCp1252Lossy(std::u16string_view s);
+
+#ifdef _WIN32
+// The same pair for the W functions' strings (wchar_t is UTF-16 there).
+std::wstring Cp1252ToWide(const AnsiString& s);
+AnsiString WideToCp1252Lossy(std::wstring_view s);
+#endif
+
+// The case of the Windows-1252 letters, accented ones included (0xE9 and
+// 0xC9, 0x9A and 0x8A, 0xFF and 0x9F); any other byte is its own.
+char UpperCase1252(char c);
+char LowerCase1252(char c);

@@ -29,11 +29,6 @@ TSysCalls& Sys() { return SysCalls(); }
 HANDLE Native(const TFileHandle& h) { return reinterpret_cast<HANDLE>(h.Get()); }
 TFileHandle Own(HANDLE h) { return TFileHandle(reinterpret_cast<TFileHandle::TNative>(h)); }
 
-std::wstring Wide(const AnsiString& name) {
-    const std::u16string u = Cp1252ToUtf16(name);
-    return std::wstring(u.begin(), u.end());
-}
-
 // The run-time library shows both of Windows' "disk full" codes as its own.
 int CodeOf(DWORD error) {
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
@@ -125,9 +120,9 @@ std::size_t SizeOf(const TFileHandle& h) {
 
 TFileBytes ReadWholeFile(const AnsiString& fileName) {
     // Others may read but not write while we read; a folder fails here too.
-    TFileHandle input = Own(Sys().CreateFileW(Wide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                              nullptr));
+    TFileHandle input = Own(Sys().CreateFileW(Cp1252ToWide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                              nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!input.IsOpen())
         throw EFOpenError(fileName);
     TReadBlock block(SizeOf(input));
@@ -235,5 +230,5 @@ private:
 }  // namespace
 
 std::unique_ptr<TOutputPlace> ResolveOutput(const AnsiString& fileName) {
-    return std::make_unique<TWin32Place>(Wide(fileName));
+    return std::make_unique<TWin32Place>(Cp1252ToWide(fileName));
 }

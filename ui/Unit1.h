@@ -2,6 +2,7 @@
 // line, Convertir and Quitter.
 #pragma once
 
+#include "vcl/FormDescription.h"
 #include "vcl/Forms.h"
 
 class TForm1 : public TForm {

@@ -1,8 +1,9 @@
 // What a backend (vcl/qt/, vcl/win32/) implements: one abstract class per
 // kind of toolkit object, and the factories below. The public classes keep
 // every property and call these only to show it; texts cross as
-// Windows-1252 bytes and each backend converts them at its own edge. No
-// header here or in the public interface names a toolkit type.
+// Windows-1252 bytes and each backend converts them at its own edge, through
+// rtl/Encoding. No header here or in the public interface names a toolkit
+// type.
 //
 // A backend must also honour these rules, which the window tests check:
 // - TFormImpl::SetBounds gets the outer frame; a toolkit that sizes only the
@@ -10,8 +11,9 @@
 //   area the outer size less that frame, or, where no frame is told of, less
 //   an ordinary one (4 px each side, a 19 px caption: 512 x 225 outer is a
 //   504 x 198 client area);
-// - fonts: the face asked for, else a fixed list of fallbacks, so the same
-//   face is used on every machine; TFont::Height -11 is 11 pixels at 96 dpi;
+// - fonts: the face asked for, else the first of FallbackFaces below that
+//   can draw it, so the same face is used on every machine; TFont::Height
+//   -11 is 11 pixels at 96 dpi;
 // - no default button, no cancel button, no keyboard accelerators; Enter or
 //   Return on a focused button clicks it, as the Windows dialog manager does,
 //   and any default-button look follows the focus;
@@ -36,19 +38,33 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-class TControlImpl {
+// The faces tried, in order, after the one asked for: MS Sans Serif's own,
+// then look-alikes of its width. DejaVu Sans Condensed comes before
+// Liberation Sans for Linux's narrow default, Liberation Sans before Tahoma
+// because Wine's Tahoma claims a bold it draws regular.
+inline constexpr std::array<const char*, 7> FallbackFaces{
+    "MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed", "Liberation Sans", "Tahoma", "Arimo", "Arial"};
+
+// What forms and controls share: a place, a font and the toolkit's object.
+class TWindowImpl {
 public:
-    virtual ~TControlImpl() = default;
-    // In the form's client area, at 96 dpi.
+    virtual ~TWindowImpl() = default;
+    // A control: in the form's client area, at 96 dpi. A form: its outer
+    // frame on the screen.
     virtual void SetBounds(const TRect& bounds) = 0;
     virtual void SetFont(const TFont& font) = 0;
-    virtual void SetVisible(bool visible) = 0;
     virtual void* Handle() const = 0;
+};
+
+class TControlImpl : public TWindowImpl {
+public:
+    virtual void SetVisible(bool visible) = 0;
 };
 
 class TWinControlImpl : public TControlImpl {
@@ -77,20 +93,16 @@ public:
     virtual void SetCaption(const AnsiString& caption) = 0;
 };
 
-class TFormImpl {
+class TFormImpl : public TWindowImpl {
 public:
-    virtual ~TFormImpl() = default;
     virtual void SetCaption(const AnsiString& caption) = 0;
-    virtual void SetBounds(const TRect& outer) = 0;
     virtual void SetColor(TColor color) = 0;
-    virtual void SetFont(const TFont& font) = 0;
     // The controls that take the focus, in the Tab key's order.
     virtual void SetTabOrder(const std::vector<TWinControlImpl*>& order) = 0;
     // The client area's width now, at 96 dpi.
     virtual int ClientWidth() const = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
-    virtual void* Handle() const = 0;
 };
 
 struct TFileDialogRequest {

@@ -2,6 +2,7 @@
 // the message loop's end, and the one place where handlers' errors land.
 #include "vcl/Forms.h"
 
+#include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Backend.h"
 
@@ -80,38 +81,12 @@ void TForm::RemoveControl(TControl* control) {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Case of the Windows-1252 letters, accented ones included.
-bool IsLower1252(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || c == 0x9A || c == 0x9C ||
-           c == 0x9E || c == 0xFF;
-}
-bool IsUpper1252(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x8A || c == 0x8C ||
-           c == 0x8E || c == 0x9F;
-}
-char ToUpper1252(unsigned char c) {
-    if (!IsLower1252(c)) return static_cast<char>(c);
-    if (c == 0xFF) return static_cast<char>(0x9F);
-    if (c >= 0x9A && c <= 0x9E) return static_cast<char>(c - 0x10);
-    return static_cast<char>(c - 0x20);
-}
-char ToLower1252(unsigned char c) {
-    if (!IsUpper1252(c)) return static_cast<char>(c);
-    if (c == 0x9F) return static_cast<char>(0xFF);
-    if (c >= 0x8A && c <= 0x8E) return static_cast<char>(c + 0x10);
-    return static_cast<char>(c + 0x20);
-}
-
-}  // namespace
-
 AnsiString TitreApplication(const AnsiString& exeName) {
     std::size_t slash = exeName.find_last_of("/\\");
     AnsiString title = slash == AnsiString::npos ? exeName : exeName.substr(slash + 1);
     title = title.substr(0, title.find('.'));
     for (std::size_t i = 0; i < title.size(); ++i)
-        title[i] = i == 0 ? ToUpper1252(title[i]) : ToLower1252(title[i]);
+        title[i] = i == 0 ? UpperCase1252(title[i]) : LowerCase1252(title[i]);
     return title;
 }
 

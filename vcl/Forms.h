@@ -1,5 +1,5 @@
-// Forms, the application object, and forms built from a description (a
-// table of components) as the form designer would store it.
+// Forms and the application object. A form built from a description (a
+// table of components) is in vcl/FormDescription.h.
 #pragma once
 
 #include "vcl/Controls.h"
@@ -9,9 +9,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <span>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
 class TFormImpl;
@@ -122,121 +119,3 @@ extern TApplication* Application;
 
 // The title rule on an executable's full name ('/' and '\' both separate folders).
 AnsiString TitreApplication(const AnsiString& exeName);
-
-// ---------------------------------------------------------------------------
-// A form's description: the form's own values and one row per component.
-
-constexpr int NoTabStop = -1;
-
-// The font of a component: the form's own, or the form's face with its own
-// height, style and colour.
-struct TFontDescription {
-    bool ParentFont = true;
-    int Height = 0;
-    TFontStyles Style = fsNone;
-    TColor Color = clWindowText;
-};
-inline constexpr TFontDescription WindowFont{};
-
-// How a label takes its size: the one described, its text's (AutoSize), or
-// the one described unless its text is wider (TLabel::WidensToText).
-enum class TLabelSizing { Fixed, AutoSize, WidensToText };
-
-// One component. F is the form class; Field says which of its members gets
-// the component, and so the component's kind. Dialogs take Text as their
-// FileName.
-template <class F>
-struct TComponentDescription {
-    using TField = std::variant<TLabel* F::*, TEdit* F::*, TButton* F::*, TOpenDialog* F::*,
-                                TSaveDialog* F::*>;
-    TField Field;
-    const char* Name;
-    int Left, Top, Width, Height;
-    const char* Text;
-    TFontDescription Font;
-    int TabOrder;            // NoTabStop for components the Tab key skips
-    TLabelSizing Sizing;     // labels only
-    const char* InitialDir;  // dialogs only
-    void (F::*OnClick)(TObject* Sender);
-    TEdit* F::*FocusControl = nullptr;   // labels only: the field the label names
-};
-
-template <class F>
-struct TFormDescription {
-    const char* Name;
-    const char* Caption;
-    int Left, Top, Width, Height;   // outer frame
-    TColor Color;
-    TFont Font;
-    std::span<const TComponentDescription<F>> Components;
-};
-
-// Builds form from its description: the form's values, then each component
-// in table order, its field set and its handler bound, then the labels'
-// focus controls (which may come later in the table) and the tab order.
-template <class F>
-void CreateFromDescription(F& form, const TFormDescription<F>& d) {
-    form.SetName(d.Name);
-    form.SetCaption(d.Caption);
-    form.SetBounds(d.Left, d.Top, d.Width, d.Height);
-    form.SetColor(d.Color);
-    form.SetFont(d.Font);
-    for (const TComponentDescription<F>& c : d.Components) {
-        auto placeControl = [&](TControl& control) {
-            control.SetName(c.Name);
-            if (!c.Font.ParentFont) {
-                TFont font = d.Font;
-                font.Height = c.Font.Height;
-                font.Style = c.Font.Style;
-                font.Color = c.Font.Color;
-                control.SetFont(font);
-            }
-            control.SetBounds(c.Left, c.Top, c.Width, c.Height);
-        };
-        auto placeWinControl = [&](TWinControl& control) {
-            placeControl(control);
-            control.SetTabStop(c.TabOrder != NoTabStop);
-            if (c.TabOrder != NoTabStop) control.SetTabOrder(c.TabOrder);
-        };
-        auto setupDialog = [&](TOpenDialog& dialog) {
-            dialog.SetName(c.Name);
-            dialog.FileName = c.Text;
-            dialog.InitialDir = c.InitialDir ? c.InitialDir : "";
-        };
-        std::visit(
-            [&](auto member) {
-                using TPointer = std::remove_reference_t<decltype(form.*member)>;
-                using TKind = std::remove_pointer_t<TPointer>;
-                if constexpr (std::is_same_v<TKind, TLabel>) {
-                    auto* label = new TLabel(&form);
-                    label->SetAutoSize(c.Sizing == TLabelSizing::AutoSize);
-                    label->SetWidensToText(c.Sizing == TLabelSizing::WidensToText);
-                    label->SetCaption(c.Text);
-                    placeControl(*label);
-                    form.*member = label;
-                } else if constexpr (std::is_same_v<TKind, TEdit>) {
-                    auto* edit = new TEdit(&form);
-                    edit->SetText(c.Text);
-                    placeWinControl(*edit);
-                    form.*member = edit;
-                } else if constexpr (std::is_same_v<TKind, TButton>) {
-                    auto* button = new TButton(&form);
-                    button->SetCaption(c.Text);
-                    placeWinControl(*button);
-                    if (c.OnClick) {
-                        auto handler = c.OnClick;
-                        button->OnClick = [&form, handler](TObject* sender) { (form.*handler)(sender); };
-                    }
-                    form.*member = button;
-                } else {
-                    auto* dialog = new TKind(&form);
-                    setupDialog(*dialog);
-                    form.*member = dialog;
-                }
-            },
-            c.Field);
-    }
-    for (const TComponentDescription<F>& c : d.Components)
-        if (c.FocusControl) (form.*std::get<TLabel* F::*>(c.Field))->SetFocusControl(form.*c.FocusControl);
-    form.ApplyTabOrder();
-}

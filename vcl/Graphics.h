@@ -36,7 +36,10 @@ struct TFont {
     TFontStyles Style = fsNone;
     TColor Color = clWindowText;
 
-    bool Bold() const { return (Style & fsBold) != 0; }
+    bool Bold() const { return Has(TFontStyle::Bold); }
+    bool Italic() const { return Has(TFontStyle::Italic); }
+    bool Underline() const { return Has(TFontStyle::Underline); }
+    bool Has(TFontStyle style) const { return (Style & static_cast<TFontStyles>(style)) != 0; }
     int PixelHeight() const { return Height < 0 ? -Height : Height; }
     bool operator==(const TFont&) const = default;
 };

@@ -1,4 +1,4 @@
-// Windows-1252 to and from UTF-8 and UTF-16.
+// Windows-1252 to and from UTF-8 and UTF-16, and the case of its letters.
 #include "rtl/Encoding.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@ TEST(Encoding, EveryByteSurvivesTheRoundTrip) {
     AnsiString back;
     ASSERT_TRUE(Utf8ToCp1252(Cp1252ToUtf8(all), back));
     EXPECT_EQ(back, all);
-    ASSERT_TRUE(Utf16ToCp1252(Cp1252ToUtf16(all), back));
-    EXPECT_EQ(back, all);
+    EXPECT_EQ(Utf16ToCp1252Lossy(Cp1252ToUtf16(all)), all);
 }
 
 TEST(Encoding, KnownCharacters) {
@@ -30,8 +29,60 @@ TEST(Encoding, RefusesWhatWindows1252CannotHoldAndInvalidUtf8) {
                                   "\xF0\x9F\x98\x80", // beyond the BMP
                                   "\xFF"})
         EXPECT_FALSE(Utf8ToCp1252(bad, out)) << bad;
-    EXPECT_FALSE(Utf16ToCp1252(u"\u0100", out));
-    EXPECT_FALSE(Utf16ToCp1252(std::u16string(1, char16_t(0xD83D)), out));
 }
+
+// What a window hands back: every character one byte, '?' where
+// Windows-1252 has none.
+TEST(Encoding, LossyConversionGivesOneByteACharacter) {
+    const struct {
+        std::u16string in;
+        AnsiString out;
+    } cases[] = {
+        {u"", ""},
+        {u"\u00E9l\u00E8ve \u20AC\u0153", "\xE9l\xE8ve \x80\x9C"},
+        {u"a\u0100b", "a?b"},                                      // outside Windows-1252
+        {u"\U0001F600", "?"},                                      // a surrogate pair is one character
+        {std::u16string{u'x', char16_t(0xD83D), u'y'}, "x?y"},     // a lone high surrogate
+        {std::u16string{char16_t(0xDE00), u'z'}, "?z"},            // a lone low surrogate
+        {std::u16string{char16_t(0xD83D)}, "?"},                   // cut short at the end
+        {u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},  // the unassigned five
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf16ToCp1252Lossy(c.in), c.out) << c.out;
+}
+
+TEST(Encoding, CaseOfEveryLetterPairAndOfNothingElse) {
+    const struct {
+        unsigned char upper, lower;
+    } pairs[] = {{'A', 'a'}, {'Z', 'z'}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E}, {0x9F, 0xFF},
+                 {0xC0, 0xE0}, {0xC9, 0xE9}, {0xD6, 0xF6}, {0xD8, 0xF8}, {0xDE, 0xFE}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(int(p.upper));
+        EXPECT_EQ(UpperCase1252(char(p.lower)), char(p.upper));
+        EXPECT_EQ(LowerCase1252(char(p.upper)), char(p.lower));
+        EXPECT_EQ(UpperCase1252(char(p.upper)), char(p.upper));
+        EXPECT_EQ(LowerCase1252(char(p.lower)), char(p.lower));
+    }
+    // Multiplication and division signs, sharp s, digits and punctuation
+    // have no other case.
+    const unsigned char others[] = {0xD7, 0xF7, 0xDF, 0xB5, 0x83, '0', '.', ' ', 0x00};
+    for (unsigned char b : others) {
+        SCOPED_TRACE(int(b));
+        EXPECT_EQ(UpperCase1252(char(b)), char(b));
+        EXPECT_EQ(LowerCase1252(char(b)), char(b));
+    }
+    // Each byte's two cases go back and forth.
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        EXPECT_EQ(UpperCase1252(LowerCase1252(UpperCase1252(c))), UpperCase1252(c)) << b;
+        EXPECT_EQ(LowerCase1252(UpperCase1252(LowerCase1252(c))), LowerCase1252(c)) << b;
+    }
+}
+
+#ifdef _WIN32
+TEST(Encoding, WideStringsAreTheSamePair) {
+    EXPECT_EQ(Cp1252ToWide("\xE9\x80"), L"\u00E9\u20AC");
+    EXPECT_EQ(WideToCp1252Lossy(L"\u00E9\u0100"), "\xE9?");
+}
+#endif
 
 }  // namespace

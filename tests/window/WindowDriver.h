@@ -23,6 +23,7 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "vcl/Backend.h"
 #include "vcl/Forms.h"
 
 #include <functional>
@@ -146,8 +147,8 @@ TFormView ReadForm(TForm& form);
 TControlView ReadControl(TControl& control);
 // The controls the Tab key walks through, by name, from the first.
 std::vector<AnsiString> TabChain(TForm& form);
-// The faces the backend asks for, in order.
-std::vector<AnsiString> PinnedFaces();
+// The faces the backends ask for, in order.
+inline std::vector<AnsiString> PinnedFaces() { return {FallbackFaces.begin(), FallbackFaces.end()}; }
 
 AnsiString FullFileName(const AnsiString& folder, const AnsiString& typedName);
 

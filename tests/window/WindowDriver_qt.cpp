@@ -3,6 +3,7 @@
 // QApplication::activeModalWidget().
 #include "WindowDriver.h"
 
+#include "ModalRun.h"
 #include "vcl/qt/Text.h"
 
 #include <gtest/gtest.h>
@@ -217,17 +218,13 @@ private:
     QWidget* w_;
 };
 
-struct ModalRun {
-    std::vector<TModalStep> steps;
-    std::size_t next = 0;
-    QPointer<QWidget> handled;
-    QElapsedTimer since;
-    TModalReport report;
+struct ModalRun : TModalRun<QWidget*, QPointer<QWidget>> {
+    using TModalRun::TModalRun;
+    QElapsedTimer clock;
     bool finished = false;
 };
 
 constexpr int PollMs = 20;
-constexpr int LeftOpenMs = 10000;
 
 // A fresh single-shot timer each time: Qt does not re-enter a timer whose
 // slot is still running, and a step may block in a further modal window.
@@ -237,23 +234,12 @@ void Poll(const std::shared_ptr<ModalRun>& run) {
     QWidget* top = QApplication::activeModalWidget();
     // On a real X server a window takes input once it is on the screen.
     if (!top || !top->isVisible() || !top->windowHandle() || !top->windowHandle()->isExposed()) return;
-    if (top != run->handled) {
-        run->handled = top;
-        run->since.restart();
-        if (run->next < run->steps.size()) {
-            TModalStep step = run->steps[run->next++];
-            ++run->report.StepsRun;
-            QtModal modal(top);
-            step(modal);
-        } else {
-            run->report.Unexpected.push_back("no step left for " + Describe(top));
-            Dismiss(top);
-        }
-    } else if (run->since.elapsed() > LeftOpenMs) {
-        run->report.Unexpected.push_back("left open after its step: " + Describe(top));
-        run->since.restart();
-        Dismiss(top);
-    }
+    static const ModalRun::TActions actions{[](QWidget* w, const TModalStep& step) {
+                                                QtModal modal(w);
+                                                step(modal);
+                                            },
+                                            Dismiss, Describe, {}};
+    run->Visit(top, run->clock.elapsed(), actions);
 }
 
 }  // namespace
@@ -368,13 +354,13 @@ int ScreenDpi(TForm& form) {
 bool DialogsInFrench() { return true; }
 
 TModalReport RunWithModals(const std::function<void()>& action, std::vector<TModalStep> steps) {
-    auto run = std::make_shared<ModalRun>();
-    run->steps = std::move(steps);
+    auto run = std::make_shared<ModalRun>(std::move(steps));
+    run->clock.start();
     QTimer::singleShot(PollMs, qApp, [run] { Poll(run); });
     action();
     run->finished = true;
     ProcessEvents();
-    return run->report;
+    return run->Report();
 }
 
 TFormView ReadForm(TForm& form) {
@@ -440,12 +426,6 @@ std::vector<AnsiString> TabChain(TForm& form) {
         names.push_back(name);
     }
     return names;
-}
-
-std::vector<AnsiString> PinnedFaces() {
-    std::vector<AnsiString> faces;
-    for (const QString& f : FontFamilies("MS Sans Serif")) faces.push_back(FromQString(f));
-    return faces;
 }
 
 AnsiString FullFileName(const AnsiString& folder, const AnsiString& typedName) {

@@ -4,6 +4,9 @@
 // then read and answered through their controls.
 #include "WindowDriver.h"
 
+#include "ModalRun.h"
+#include "rtl/Encoding.h"
+#include "vcl/win32/Dpi.h"
 #include "vcl/win32/Text.h"
 
 #include <gtest/gtest.h>
@@ -123,12 +126,8 @@ void PressButton(HWND dialog, int id) {
 struct ModalRun;
 ModalRun* gRun = nullptr;
 
-struct ModalRun {
-    std::vector<TModalStep> steps;
-    std::size_t next = 0;
-    HWND current = nullptr;
-    DWORD since = 0;
-    TModalReport report;
+struct ModalRun : TModalRun<HWND> {
+    using TModalRun::TModalRun;
     // Set while Confirm waits: a notice with OK alone is the dialog refusing the name.
     bool confirming = false;
     bool refused = false;
@@ -206,7 +205,7 @@ public:
                 std::wstring item(static_cast<std::size_t>(SendMessageW(types, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
                 item.resize(static_cast<std::size_t>(
                     SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
-                view.FilterNames.push_back(FromWide(item));
+                view.FilterNames.push_back(WideToCp1252Lossy(item));
             }
             view.FilterShown = static_cast<int>(SendMessageW(types, CB_GETCURSEL, 0, 0));
         }
@@ -233,7 +232,7 @@ public:
             settled = now == count ? settled + 1 : 0;
             count = now;
         }
-        const std::wstring folder = ToWide(Folder());
+        const std::wstring folder = Cp1252ToWide(Folder());
         for (int i = 0; i < count; ++i) {
             wchar_t text[MAX_PATH] = {};
             LVITEMW item{};
@@ -243,7 +242,7 @@ public:
             SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
             const DWORD attributes = GetFileAttributesW((folder + L"\\" + text).c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-                names.push_back(FromWide(text));
+                names.push_back(WideToCp1252Lossy(text));
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -253,7 +252,7 @@ public:
         if (!Check()) return;
         HWND edit = NameEdit();
         SetFocus(edit);
-        SetWindowTextW(edit, ToWide(name).c_str());
+        SetWindowTextW(edit, Cp1252ToWide(name).c_str());
     }
 
     bool Confirm() override {
@@ -293,7 +292,7 @@ private:
     AnsiString Folder() const {
         wchar_t path[MAX_PATH * 4] = {};
         SendMessageW(h_, CDM_GETFOLDERPATH, MAX_PATH * 4, reinterpret_cast<LPARAM>(path));
-        AnsiString folder = FromWide(path);
+        AnsiString folder = WideToCp1252Lossy(path);
         if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
         return folder;
     }
@@ -302,34 +301,27 @@ private:
 };
 
 constexpr UINT PollMs = 20;
-constexpr DWORD LeftOpenMs = 10000;
 
 void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
     ModalRun* run = gRun;
     if (!run) return;
     HWND top = TopModal();
     if (!top) return;
-    if (top != run->current) {
-        run->current = top;
-        run->since = GetTickCount();
-        if (run->confirming && !IsFileDialogWindow(top) && GetDlgItem(top, IDOK) && !GetDlgItem(top, IDYES)) {
-            // The dialog's own notice about the name it refuses.
-            run->refused = true;
-            Dismiss(top);
-        } else if (run->next < run->steps.size()) {
-            TModalStep step = run->steps[run->next++];
-            ++run->report.StepsRun;
-            Win32Modal modal(top);
+    static const ModalRun::TActions actions{
+        [](HWND h, const TModalStep& step) {
+            Win32Modal modal(h);
             step(modal);
-        } else {
-            run->report.Unexpected.push_back("no step left for " + Describe(top));
-            Dismiss(top);
-        }
-    } else if (GetTickCount() - run->since > LeftOpenMs) {
-        run->report.Unexpected.push_back("left open after its step: " + Describe(top));
-        run->since = GetTickCount();
-        Dismiss(top);
-    }
+        },
+        Dismiss, Describe,
+        [](HWND h) {
+            // The dialog's own notice about the name it refuses.
+            if (!gRun->confirming || IsFileDialogWindow(h) || !GetDlgItem(h, IDOK) || GetDlgItem(h, IDYES))
+                return false;
+            gRun->refused = true;
+            Dismiss(h);
+            return true;
+        }};
+    run->Visit(top, GetTickCount64(), actions);
 }
 
 std::map<UINT_PTR, std::function<void()>>& Posted() {
@@ -450,7 +442,7 @@ void CloseWindow(TForm& form) { SendMessageW(HwndOf(form), WM_SYSCOMMAND, SC_CLO
 void TypeText(TEdit& edit, const AnsiString& text) {
     HWND h = HwndOf(edit);
     SetFocus(h);
-    for (wchar_t c : ToWide(text)) SendMessageW(h, WM_CHAR, c, 1);
+    for (wchar_t c : Cp1252ToWide(text)) SendMessageW(h, WM_CHAR, c, 1);
 }
 
 // Posted to the focused control and handled by our pump, which runs the
@@ -476,7 +468,7 @@ bool DropFiles(TEdit& edit, const std::vector<AnsiString>& files) {
     if (!(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) return false;
     std::wstring list;
     for (const AnsiString& f : files) {
-        list += ToWide(f);
+        list += Cp1252ToWide(f);
         list += L'\0';
     }
     list += L'\0';
@@ -516,7 +508,7 @@ AnsiString AccessibleName(TControl& control) {
     self.lVal = CHILDID_SELF;
     BSTR name = nullptr;
     AnsiString result;
-    if (SUCCEEDED(accessible->get_accName(self, &name)) && name) result = FromWide(name);
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name) result = WideToCp1252Lossy(name);
     SysFreeString(name);
     accessible->Release();
     return result.empty() ? NameFromLabelBefore(h) : result;
@@ -538,8 +530,7 @@ int ScreenDpi(TForm& form) { return static_cast<int>(DpiOf(HwndOf(form))); }
 bool DialogsInFrench() { return false; }
 
 TModalReport RunWithModals(const std::function<void()>& action, std::vector<TModalStep> steps) {
-    ModalRun run;
-    run.steps = std::move(steps);
+    ModalRun run(std::move(steps));
     ModalRun* outer = gRun;
     gRun = &run;
     const UINT_PTR timer = SetTimer(nullptr, 0, PollMs, Poll);
@@ -547,7 +538,7 @@ TModalReport RunWithModals(const std::function<void()>& action, std::vector<TMod
     KillTimer(nullptr, timer);
     gRun = outer;
     ProcessEvents();
-    return run.report;
+    return run.Report();
 }
 
 TFormView ReadForm(TForm& form) {
@@ -592,12 +583,12 @@ TControlView ReadControl(TControl& control) {
     GetTextFaceW(dc, LF_FACESIZE, face);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    const std::wstring text = ToWide(view.Text);
+    const std::wstring text = Cp1252ToWide(view.Text);
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(h, dc);
-    view.FontFamily = FromWide(face);
+    view.FontFamily = WideToCp1252Lossy(face);
     view.FontPixelHeight = Unscale(tm.tmHeight - tm.tmInternalLeading, dpi);
     view.Bold = tm.tmWeight >= FW_BOLD && DrawnBold(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
     view.TextWidth = Unscale(size.cx, dpi);
@@ -630,7 +621,6 @@ std::vector<AnsiString> TabChain(TForm& form) {
     return names;
 }
 
-std::vector<AnsiString> PinnedFaces() { return FallbackFaces(); }
 
 AnsiString FullFileName(const AnsiString& folder, const AnsiString& typedName) {
     const bool absolute = (typedName.size() > 1 && typedName[1] == ':') || (!typedName.empty() && typedName[0] == '\\');
@@ -641,13 +631,13 @@ AnsiString FullFileName(const AnsiString& folder, const AnsiString& typedName) {
         name += typedName;
     }
     // The dialog resolves "." and ".." as the system does.
-    const std::wstring w = ToWide(name);
+    const std::wstring w = Cp1252ToWide(name);
     std::wstring full(MAX_PATH * 4, L'\0');
     const DWORD n = GetFullPathNameW(w.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0 || n >= full.size()) return name;
     full.resize(n);
     if (full.size() > 3 && full.back() == L'\\') full.pop_back();
-    return FromWide(full);
+    return WideToCp1252Lossy(full);
 }
 
 }  // namespace WindowDriver

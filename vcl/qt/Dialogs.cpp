@@ -1,6 +1,9 @@
 // Qt backend: the file dialogs, always Qt's own widget dialog, so that the
 // filters, the overwrite question and the refusal of missing files behave
 // the same on every desktop.
+// Implements: CreateFileDialogImpl.
+// Departs: a pattern's ';' becomes Qt's ' ', and the dialog opens in the
+// last choice's folder before the initial one.
 #include "vcl/Backend.h"
 #include "vcl/qt/Modal.h"
 #include "vcl/qt/Text.h"

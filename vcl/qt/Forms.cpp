@@ -1,5 +1,11 @@
 // Qt backend: the application (QApplication, its own event loop for Run,
 // the error box as a QMessageBox) and the form (a top-level QWidget).
+// Implements: CreateApplicationImpl, CreateFormImpl.
+// Departs: Qt sizes the client area, so SetBounds gives it the outer size
+// less the frame the window manager tells of (or an ordinary one); SetFont
+// is the widget's font (Win32's does nothing); the form is activated again
+// after each modal window by TModalScope (vcl/qt/Modal.h), as without a
+// window manager nothing else does.
 #include "vcl/Backend.h"
 #include "vcl/qt/Modal.h"
 #include "vcl/qt/Text.h"
@@ -20,6 +26,18 @@
 #include <filesystem>
 
 namespace {
+
+// All of the Qt backend's state that outlives one object; Qt keeps the rest.
+struct TQtData {
+    // Qt keeps argc and argv for the life of the application.
+    int Argc = 1;
+    char* Argv[2] = {program_invocation_name, nullptr};
+};
+
+TQtData& QtData() {
+    static TQtData data;
+    return data;
+}
 
 // What an ordinary sizeable frame with a caption takes from the outer size,
 // where the window manager tells of none.
@@ -118,10 +136,7 @@ class QtApplication : public TApplicationImpl {
 public:
     void Initialize() override {
         if (qApp) return;
-        // Qt keeps argc and argv for the life of the application.
-        static int argc = 1;
-        static char* argv[] = {program_invocation_name, nullptr};
-        new QApplication(argc, argv);   // lives as long as the process
+        new QApplication(QtData().Argc, QtData().Argv);   // lives as long as the process
         QApplication::setQuitOnLastWindowClosed(false);   // the layer ends the loop
         // Qt's own dialogs and buttons in French, whatever the session's
         // language: every other word of the program is French.

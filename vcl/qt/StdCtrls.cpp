@@ -1,5 +1,8 @@
 // Qt backend: labels (QLabel, the buddy of the field they name), edit fields
 // (QLineEdit taking dropped files), buttons (QPushButton clicked by Enter).
+// Implements: CreateLabelImpl, CreateEditImpl, CreateButtonImpl.
+// Departs: no button is ever Qt's default one, so the default-button look
+// never shows; Enter on the focused button clicks it from its own key event.
 #include "vcl/Backend.h"
 #include "vcl/qt/Text.h"
 

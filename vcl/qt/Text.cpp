@@ -1,7 +1,9 @@
-// Conversions at the Qt backend's edge.
+// Qt backend: QString, QFont and QColor from the layer's texts and values.
+// Implements: vcl/qt/Text.h, with Backend.h's fallback faces.
 #include "vcl/qt/Text.h"
 
 #include "rtl/Encoding.h"
+#include "vcl/Backend.h"
 
 #include <QApplication>
 
@@ -11,23 +13,12 @@ QString ToQString(const AnsiString& s) {
 }
 
 AnsiString FromQString(const QString& s) {
-    std::u16string u(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
-    AnsiString out;
-    if (Utf16ToCp1252(u, out)) return out;
-    out.clear();
-    for (std::size_t i = 0; i < u.size(); ++i) {
-        std::size_t units = (QChar::isHighSurrogate(u[i]) && i + 1 < u.size()) ? 2 : 1;
-        AnsiString one;
-        out += Utf16ToCp1252(u.substr(i, units), one) && one.size() == 1 ? one : AnsiString("?");
-        i += units - 1;
-    }
-    return out;
+    return Utf16ToCp1252Lossy({reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())});
 }
 
 QStringList FontFamilies(const AnsiString& face) {
     QStringList families{ToQString(face)};
-    for (const char* fallback :
-         {"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed", "Liberation Sans", "Arimo"})
+    for (const char* fallback : FallbackFaces)
         if (!families.contains(QString::fromLatin1(fallback))) families << QString::fromLatin1(fallback);
     return families;
 }
@@ -37,8 +28,8 @@ QFont ToQFont(const TFont& font) {
     f.setFamilies(FontFamilies(font.Name));
     f.setPixelSize(font.PixelHeight());
     f.setBold(font.Bold());
-    f.setItalic((font.Style & static_cast<TFontStyles>(TFontStyle::Italic)) != 0);
-    f.setUnderline((font.Style & static_cast<TFontStyles>(TFontStyle::Underline)) != 0);
+    f.setItalic(font.Italic());
+    f.setUnderline(font.Underline());
     return f;
 }
 

@@ -15,7 +15,7 @@ QString ToQString(const AnsiString& s);
 // A character Windows-1252 lacks becomes '?', as Windows' own conversion does.
 AnsiString FromQString(const QString& s);
 
-// The face asked for, then the same fallbacks on every machine.
+// The face asked for, then Backend.h's fallbacks; Qt takes the first it has.
 QStringList FontFamilies(const AnsiString& face);
 QFont ToQFont(const TFont& font);
 // System colours resolve through the application's palette.

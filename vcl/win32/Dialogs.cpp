@@ -1,8 +1,12 @@
 // Win32 backend: the common file dialogs (GetOpenFileNameW/GetSaveFileNameW),
 // with the flags the options name and the Explorer style, nothing more.
+// Implements: CreateFileDialogImpl.
+// Departs: the current folder is set after a confirmed dialog even for a
+// name typed whole, which the dialog itself leaves alone.
 #include "vcl/Backend.h"
-#include "vcl/win32/Text.h"
+#include "rtl/Encoding.h"
 
+#include <windows.h>
 #include <commdlg.h>
 
 namespace {
@@ -27,9 +31,9 @@ DWORD FlagsOf(const TOpenOptions& options) {
 std::wstring FilterOf(const std::vector<std::pair<AnsiString, AnsiString>>& filters) {
     std::wstring w;
     for (const auto& [description, pattern] : filters) {
-        w += ToWide(description);
+        w += Cp1252ToWide(description);
         w += L'\0';
-        w += ToWide(pattern);
+        w += Cp1252ToWide(pattern);
         w += L'\0';
     }
     w += L'\0';
@@ -40,9 +44,9 @@ class Win32FileDialog : public TFileDialogImpl {
 public:
     TFileDialogResult Execute(const TFileDialogRequest& request, TFormImpl* owner) override {
         const std::wstring filter = FilterOf(request.Filters);
-        const std::wstring initialDir = ToWide(request.InitialDir);
-        const std::wstring title = ToWide(request.Title);
-        std::wstring file = ToWide(request.FileName);
+        const std::wstring initialDir = Cp1252ToWide(request.InitialDir);
+        const std::wstring title = Cp1252ToWide(request.Title);
+        std::wstring file = Cp1252ToWide(request.FileName);
         file.resize(32768, L'\0');
 
         OPENFILENAMEW ofn{};
@@ -60,7 +64,7 @@ public:
         const BOOL confirmed = request.Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
         if (!confirmed) return result;
         result.Confirmed = true;
-        result.FileName = FromWide(file.c_str());
+        result.FileName = WideToCp1252Lossy(file.c_str());
         result.FilterIndex = ofn.nFilterIndex ? static_cast<int>(ofn.nFilterIndex) : 1;
         // The dialog moves the current folder only while the user browses; a
         // name typed whole must leave it in the chosen file's folder too.

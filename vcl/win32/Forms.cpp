@@ -1,22 +1,30 @@
 // Win32 backend: the application (its message loop, through the dialog
 // manager so that Tab walks the controls; the error box as a MessageBoxW)
-// and the form (a top-level window of our own class).
+// and the form (a top-level window of our own class); the backend's state.
+// Implements: CreateApplicationImpl, CreateFormImpl, Win32Data,
+// RegisterChild, UnregisterChild.
+// Departs: SetBounds sizes the outer frame itself, as Windows does, scaled
+// to the screen's dpi (the place is not); SetFont does nothing, each control
+// gets its own font from the layer; after a modal window the system's owner
+// handling gives the form the keyboard back.
 #include "vcl/Backend.h"
+#include "rtl/Encoding.h"
+#include "vcl/win32/Child.h"
+#include "vcl/win32/Data.h"
+#include "vcl/win32/Dpi.h"
 #include "vcl/win32/Text.h"
 
 #include <algorithm>
 #include <commctrl.h>
-#include <set>
 
 namespace {
 
 constexpr wchar_t kFormClass[] = L"TRivo2QuildoForm";
-std::set<HWND> gForms;
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 void RegisterFormClass() {
-    static bool done = false;
+    bool& done = Win32Data().FormClassRegistered;
     if (done) return;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -40,18 +48,18 @@ public:
         hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleW(nullptr),
                                 this);
-        gForms.insert(hwnd_);
+        Win32Data().Forms.insert(hwnd_);
         SetColor(clBtnFace);
     }
 
     ~Win32Form() override {
-        gForms.erase(hwnd_);
+        Win32Data().Forms.erase(hwnd_);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
         if (ownBrush_) DeleteObject(brush_);
     }
 
-    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, ToWide(caption).c_str()); }
+    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, Cp1252ToWide(caption).c_str()); }
 
     // The outer frame, as given; its size follows the screen's dpi.
     void SetBounds(const TRect& outer) override {
@@ -180,7 +188,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // Tab, Shift+Tab and the arrows between the controls of our forms.
 void Dispatch(MSG& msg) {
     HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (top && gForms.count(top) && IsDialogMessageW(top, &msg)) return;
+    if (top && Win32Data().Forms.count(top) && IsDialogMessageW(top, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
 }
@@ -202,7 +210,7 @@ public:
             }
             path.resize(path.size() * 2);
         }
-        return FromWide(path);
+        return WideToCp1252Lossy(path);
     }
 
     void RunLoop() override {
@@ -239,7 +247,8 @@ public:
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
         HWND parent = owner ? static_cast<HWND>(owner->Handle()) : nullptr;
         if (parent && !IsWindowVisible(parent)) parent = nullptr;
-        MessageBoxW(parent, ToWide(text).c_str(), ToWide(title).c_str(), MB_OK | MB_ICONSTOP | (parent ? 0 : MB_TASKMODAL));
+        MessageBoxW(parent, Cp1252ToWide(text).c_str(), Cp1252ToWide(title).c_str(),
+                    MB_OK | MB_ICONSTOP | (parent ? 0 : MB_TASKMODAL));
     }
 
 private:
@@ -247,6 +256,11 @@ private:
 };
 
 }  // namespace
+
+TWin32Data& Win32Data() {
+    static TWin32Data data;
+    return data;
+}
 
 void RegisterChild(HWND form, TWin32Child* child) {
     if (Win32Form* f = FormOf(form)) f->AddChild(child);

@@ -1,21 +1,21 @@
-// Win32 backend: labels (STATIC, each just before the field it names in the
-// controls' order), edit fields (EDIT, taking dropped files), push buttons
-// (BUTTON, the default look on the focused one), each a child window of its
-// form, placed and lettered at the screen's dpi.
+// Win32 backend: labels (STATIC), edit fields (EDIT, taking dropped files),
+// push buttons (BUTTON), each a child window of its form, placed and
+// lettered at the screen's dpi.
+// Implements: CreateLabelImpl, CreateEditImpl, CreateButtonImpl.
+// Departs: a label's focus control is told to screen readers by placing the
+// label just before it in the controls' order; the default-button look is
+// the focused button's, set against the dialog manager's own choice.
 #include "vcl/Backend.h"
+#include "rtl/Encoding.h"
+#include "vcl/win32/Child.h"
+#include "vcl/win32/Data.h"
+#include "vcl/win32/Dpi.h"
 #include "vcl/win32/Text.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 namespace {
-
-// Ids from 100 on: the dialog manager sends 1 (IDOK) for Enter and 2
-// (IDCANCEL) for Escape, which must click nothing.
-int NextControlId() {
-    static int id = 100;
-    return id++;
-}
 
 // Every control's own messages reach TWin32Child::OwnMessage first.
 LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR child) {
@@ -30,7 +30,7 @@ public:
     Win32Control(TFormImpl& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle)
         : parent_(static_cast<HWND>(parent.Handle())) {
         hwnd_ = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(Win32Data().NextControlId++)),
                                 GetModuleHandleW(nullptr), nullptr);
         AttachChild(hwnd_, this);
         RegisterChild(parent_, this);
@@ -87,11 +87,11 @@ class Win32Label : public Win32Control<TLabelImpl> {
 public:
     explicit Win32Label(TFormImpl& parent) : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {}
 
-    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, ToWide(caption).c_str()); }
+    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, Cp1252ToWide(caption).c_str()); }
     void SetWordWrap(bool wordWrap) override { SetStyleBits(SS_TYPEMASK, wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP); }
 
     TSize TextExtent() const override {
-        const std::wstring text = ToWide(WindowText(hwnd_));
+        const std::wstring text = Cp1252ToWide(WindowText(hwnd_));
         HDC dc = GetDC(hwnd_);
         HGDIOBJ old = SelectObject(dc, hfont_ ? hfont_ : GetStockObject(DEFAULT_GUI_FONT));
         SIZE size{};
@@ -146,7 +146,7 @@ public:
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
     AnsiString Text() const override { return WindowText(hwnd_); }
-    void SetText(const AnsiString& text) override { SetWindowTextW(hwnd_, ToWide(text).c_str()); }
+    void SetText(const AnsiString& text) override { SetWindowTextW(hwnd_, Cp1252ToWide(text).c_str()); }
 
     HBRUSH CtlColor(HDC dc, HBRUSH, COLORREF) override {
         SetTextColor(dc, color_);
@@ -161,7 +161,7 @@ public:
         : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0), onClick_(std::move(onClick)) {}
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
-    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, ToWide(caption).c_str()); }
+    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, Cp1252ToWide(caption).c_str()); }
 
     void Command(WORD notification) override {
         if (notification == BN_CLICKED && onClick_) onClick_();
