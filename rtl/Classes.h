@@ -43,7 +43,9 @@ void ForEachBlock(const char* s, std::size_t n, char a, char b, Found found) {
         __builtin_prefetch(s + at + 2048);  // a file far bigger than the cache streams in ahead
         found(at, MatchMask64(s + at, a, b));
     }
-    if (at < n) {
+    if (at < n && n >= 64) {  // the last block overlaps the one before: no copy
+        found(at, MatchMask64(s + n - 64, a, b) >> (64 - (n - at)));
+    } else if (at < n) {
         char last[64] = {};
         std::memcpy(last, s + at, n - at);
         found(at, MatchMask64(last, a, b) & ((std::uint64_t{1} << (n - at)) - 1));

@@ -86,6 +86,22 @@ TEST(DecoupeChaine, ReusedListGivesWhatAFreshListGives) {
     }
 }
 
+TEST(DecoupeChaine, SeparatorsOnBothSidesOfTheScansBlockEdges) {
+    // Every length up to three blocks of 64, a separator at every place once,
+    // then two: the last, partial block is scanned differently.
+    for (std::size_t n = 0; n <= 192; ++n) {
+        for (std::size_t p = 0; p < n; ++p) {
+            std::string s = Text(n, 'a');
+            s[p] = ';';
+            if (p + 1 < n)
+                s[n - 1 - (p % (n - p))] = ';';
+            TStringList list;
+            DecoupeChaine(s, list, ';');
+            ASSERT_EQ(Fields(list), reference::Fields(s)) << n << " " << p;
+        }
+    }
+}
+
 TEST(TStringList, IndexOutsideTheListRaisesItsError) {
     TStringList list;
     list.Add("a");

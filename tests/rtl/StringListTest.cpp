@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -50,6 +51,21 @@ struct LineCase {
 };
 
 class LineList : public testing::TestWithParam<LineCase> {};
+
+TEST(LineList, LineEndsOnBothSidesOfTheScansBlockEdges) {
+    // The last, partial block of 64 is scanned differently from the others.
+    for (std::size_t n = 1; n <= 192; ++n) {
+        for (std::size_t p = 0; p < n; ++p) {
+            for (const char* end : {"\r", "\n", "\r\n"}) {
+                std::string bytes(n, 'x');
+                bytes.replace(p, std::min(std::strlen(end), n - p), end, std::min(std::strlen(end), n - p));
+                TStringList list;
+                list.SetLines(BytesOf(bytes));
+                ASSERT_EQ(Items(list), reference::Lines(bytes)) << n << " " << p;
+            }
+        }
+    }
+}
 
 TEST_P(LineList, SameLinesAsTheReferenceSplit) {
     const std::string& bytes = GetParam().bytes;
