@@ -6,13 +6,6 @@
 // Offsets are stored little-endian: a narrow one is a 64-bit one's low bytes.
 static_assert(std::endian::native == std::endian::little);
 
-template <class T>
-static T Load(const unsigned char* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 void TStringList::Clear() {
     bytes_ = nullptr;
     size_ = 0;
@@ -50,14 +43,10 @@ void TStringList::Share(std::string_view bytes) {
 
 std::uint64_t TStringList::EndInFullGroup(std::int64_t index) const {
     const TGroup& group = groups_[static_cast<std::size_t>(index / kGroup)];
-    const unsigned char* at = ends_.data() + group.at + (static_cast<std::size_t>(index % kGroup) << group.shift);
-    // One load of a known width, not a copy of a variable one.
-    switch (group.shift) {
-    case 0: return group.base + *at;
-    case 1: return group.base + Load<std::uint16_t>(at);
-    case 2: return group.base + Load<std::uint32_t>(at);
-    default: return group.base + Load<std::uint64_t>(at);
-    }
+    const std::size_t width = std::size_t{1} << group.shift;
+    std::uint64_t offset = 0;
+    std::memcpy(&offset, ends_.data() + group.at + static_cast<std::size_t>(index % kGroup) * width, width);
+    return group.base + offset;
 }
 
 void TStringList::CloseGroup() {
