@@ -51,12 +51,6 @@ public:
         return data_.get() + size_;
     }
     void Added(std::size_t n) { size_ += n; }
-    void Append(const char* data, std::size_t n) {
-        if (n) {
-            std::memcpy(Room(n), data, n);
-            Added(n);
-        }
-    }
     const char* Data() const { return data_.get(); }
     std::size_t Size() const { return size_; }
     void Clear() { size_ = 0; }
@@ -125,18 +119,6 @@ TOutputFile::~TOutputFile() {
     d.place->RemoveTemporary();
 }
 
-void TOutputFile::Write(const char* data, std::size_t size) {
-    Impl& d = *impl_;
-    if (d.mode == TOutputMode::Replace && d.buffer.Size() + size > BufferSize) {
-        d.Flush();
-        if (size >= BufferSize) {
-            WriteAll(d.file, data, size);
-            return;
-        }
-    }
-    d.buffer.Append(data, size);
-}
-
 char* TOutputFile::Reserve(std::size_t n) {
     Impl& d = *impl_;
     if (d.mode == TOutputMode::Replace && d.buffer.Size() + n > BufferSize)
@@ -144,6 +126,11 @@ char* TOutputFile::Reserve(std::size_t n) {
     char* at = d.buffer.Room(n);  // grown when n is more than it holds
     d.buffer.Added(n);
     return at;
+}
+
+void TOutputFile::Write(const char* data, std::size_t size) {
+    if (size)
+        std::memcpy(Reserve(size), data, size);
 }
 
 void TOutputFile::Commit() {
