@@ -15,6 +15,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIMIT = "limit: read whole, write output's size, tmp+fsync+rename"
+LIMIT_HUGE = "the limit, its block on huge pages"
+
+
+def compare_name(index, path):
+    return f"rivo2quildo-cli, build compared {index + 1} ({os.path.basename(path)})"
 
 
 def parse_size(text):
@@ -49,8 +54,9 @@ def first_difference(a, b):
 
 
 class Tool:
-    def __init__(self, name, argv, to_stdout=False, env=None, info=False):
+    def __init__(self, name, argv, to_stdout=False, env=None, info=False, idle=False):
         self.name, self.argv, self.to_stdout, self.env, self.info = name, argv, to_stdout, env, info
+        self.idle = idle  # started after the memory has been left idle, not warmed
         self.walls, self.rss_kb = [], []
 
     def run(self, output, timing_file):
@@ -58,6 +64,10 @@ class Tool:
             if os.path.exists(leftover):
                 os.remove(leftover)
         os.sync()  # the previous run's dirty pages must not be written back during this one
+        if self.idle:
+            time.sleep(IDLE_SECONDS)
+        else:
+            subprocess.run([WARM[0], str(WARM[1])], check=True)
         env = dict(os.environ, **(self.env or {}))
         argv = ["/usr/bin/time", "-v", "-o", timing_file] + [
             a.replace("{out}", output).replace("{out_size}", str(OUT_SIZE)) for a in self.argv]
@@ -73,6 +83,8 @@ class Tool:
 
 
 OUT_SIZE = 0  # the converted output's size, written by the limit's reference
+WARM = ("", 0)  # bench/warm_memory and how much it touches before each run
+IDLE_SECONDS = 3  # long enough for a virtual machine to give free memory back to its host
 
 
 def main():
@@ -82,8 +94,8 @@ def main():
     ap.add_argument("--runs", type=int, default=7, help="timed runs of each program (default 7)")
     ap.add_argument("--data-dir", default=None, help="where the extraction is kept (default BUILD/e2e)")
     ap.add_argument("--out-dir", default=None, help="where outputs are written (default: the data folder)")
-    ap.add_argument("--compare", default=None,
-                    help="another rivo2quildo-cli (an earlier build) timed in the same rounds")
+    ap.add_argument("--compare", action="append", default=[],
+                    help="another rivo2quildo-cli (an earlier build) timed in the same rounds; may be repeated")
     ap.add_argument("--check-only", action="store_true",
                     help="only check that every program's output is what it should be; no timing")
     args = ap.parse_args()
@@ -98,6 +110,7 @@ def main():
     cli = os.path.join(build, "cli", "rivo2quildo-cli")
     readwrite = os.path.join(build, "bench", "readwrite")
     nofsync = os.path.join(build, "bench", "libnofsync.so")
+    warm = os.path.join(build, "bench", "warm_memory")
     awk_program = os.path.join(HERE, "convert.awk")
 
     # The extraction is deterministic: made once, remade when the generator changes.
@@ -108,18 +121,23 @@ def main():
     in_bytes = os.path.getsize(data)
     in_mb = in_bytes / 1e6
     subprocess.run(["cat", data], stdout=subprocess.DEVNULL, check=True)  # page cache warm
+    global WARM, IDLE_SECONDS
+    WARM = (warm, 2 * in_bytes)
+    if args.check_only:
+        IDLE_SECONDS = 0
 
     awk_env = {"LC_ALL": "C"}
     tools = [
         Tool("rivo2quildo-cli", [cli, data, "{out}"]),
-        *([Tool("rivo2quildo-cli, the build compared", [os.path.abspath(args.compare), data, "{out}"])]
-          if args.compare else []),
+        *[Tool(compare_name(i, path), [os.path.abspath(path), data, "{out}"]) for i, path in enumerate(args.compare)],
         Tool("rivo2quildo-cli, fsync made free (LD_PRELOAD)", [cli, data, "{out}"],
              env={"LD_PRELOAD": nofsync}, info=True),
-        Tool("rivo2quildo-cli, malloc on huge pages", [cli, data, "{out}"],
-             env={"GLIBC_TUNABLES": "glibc.malloc.hugetlb=1"}, info=True),
+        Tool(f"rivo2quildo-cli, memory idle {IDLE_SECONDS} s before, not warmed", [cli, data, "{out}"],
+             info=True, idle=True),
         Tool("cat", ["cat", data], to_stdout=True),
         Tool(LIMIT, [readwrite, "--fsync", "--size", "{out_size}", data, "{out}"]),
+        Tool(LIMIT_HUGE, [readwrite, "--fsync", "--huge", "--size", "{out_size}", data, "{out}"],
+             info=True),
         Tool("read whole + write back, tmp+fsync+rename", [readwrite, "--fsync", data, "{out}"]),
         Tool("read whole + write back, no fsync", [readwrite, data, "{out}"]),
         Tool("mawk", ["mawk", "-f", awk_program, data], to_stdout=True, env=awk_env),
@@ -136,7 +154,7 @@ def main():
     for t in tools[1:]:
         t.run(outputs[t.name], timing_file)
     for t in tools[1:]:
-        if t.name == LIMIT:
+        if t.name in (LIMIT, LIMIT_HUGE):
             if os.path.getsize(outputs[t.name]) != OUT_SIZE:
                 sys.exit(f"e2e: {t.name} wrote {os.path.getsize(outputs[t.name])} bytes, not {OUT_SIZE}")
             continue
@@ -172,7 +190,8 @@ def main():
     print()
     print(f"{now}; {os.cpu_count()} cores, {cpu_model()}; Linux {platform.release()}")
     print(f"input {in_mb:.1f} MB ({in_bytes} bytes, {args.size}), output {out_bytes / 1e6:.1f} MB on "
-          f"{filesystem_of(out_dir)}; page cache warm; median of {args.runs} runs; MB = 10^6 bytes")
+          f"{filesystem_of(out_dir)}; page cache warm; {2 * in_mb:.0f} MB of memory warmed before each run; "
+          f"median of {args.runs} runs; MB = 10^6 bytes")
     print()
     header = f"| {'program':<45} | {'median s':>8} | {'min-max s':>11} | {'MB/s':>6} | {'x cat':>5} | {'x mawk':>6} | {'peak RSS MB':>11} | {'RSS/input':>9} |"
     print(header)
@@ -198,9 +217,9 @@ def main():
     for text, met in goals:
         print(f"goal {'met   ' if met else 'MISSED'}  {text}")
     print(f"(for information: wall / read+write back without fsync: {med[ours_t.name] / ref_plain:.2f}x)")
-    if args.compare:
-        compared = med["rivo2quildo-cli, the build compared"]
-        print(f"(the build compared: {compared:.3f} s, {compared / ref:.2f}x the limit, "
+    for i, path in enumerate(args.compare):
+        compared = med[compare_name(i, path)]
+        print(f"({compare_name(i, path)}: {compared:.3f} s, {compared / ref:.2f}x the limit, "
               f"{in_mb / compared / mawk_mbs:.2f}x mawk; this build is {compared / med[ours_t.name]:.2f}x faster)")
 
 

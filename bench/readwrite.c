@@ -3,13 +3,15 @@
  * with N the converted output's size). With --fsync it writes like the
  * converter does (a temporary file beside the output, fsync, rename over the
  * output, fsync the folder); without, it truncates the output and writes into it.
- * Usage: readwrite [--fsync] [--size N] INPUT OUTPUT */
+ * With --huge the input's block lies on huge pages, as the converter's does.
+ * Usage: readwrite [--fsync] [--huge] [--size N] INPUT OUTPUT */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <libgen.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,18 +21,20 @@ static void fail(const char* what) {
 }
 
 int main(int argc, char** argv) {
-    int durable = 0, arg = 1;
+    int durable = 0, huge = 0, arg = 1;
     long long limit = -1;
     for (; arg < argc && strncmp(argv[arg], "--", 2) == 0; ++arg) {
         if (strcmp(argv[arg], "--fsync") == 0)
             durable = 1;
+        else if (strcmp(argv[arg], "--huge") == 0)
+            huge = 1;
         else if (strcmp(argv[arg], "--size") == 0 && arg + 1 < argc)
             limit = atoll(argv[++arg]);
         else
             break;
     }
     if (argc != arg + 2) {
-        fprintf(stderr, "usage: readwrite [--fsync] [--size N] INPUT OUTPUT\n");
+        fprintf(stderr, "usage: readwrite [--fsync] [--huge] [--size N] INPUT OUTPUT\n");
         return 2;
     }
     const char* input = argv[arg];
@@ -41,9 +45,19 @@ int main(int argc, char** argv) {
     if (in < 0 || fstat(in, &st) != 0)
         fail(input);
     size_t size = (size_t)st.st_size, got = 0;
-    char* data = malloc(size ? size : 1);
-    if (!data)
-        fail("malloc");
+    const size_t hugePage = (size_t)2 << 20;
+    char* data;
+    if (huge) {
+        char* raw = mmap(NULL, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            fail("mmap");
+        data = raw + (hugePage - (size_t)raw % hugePage) % hugePage;
+        madvise(data, size, MADV_HUGEPAGE);
+    } else {
+        data = malloc(size ? size : 1);
+        if (!data)
+            fail("malloc");
+    }
     while (got < size) {
         ssize_t n = read(in, data + got, size - got);
         if (n <= 0)
@@ -86,6 +100,7 @@ int main(int argc, char** argv) {
             fail("fsync folder");
         close(folder);
     }
-    free(data);
+    if (!huge)
+        free(data);
     return 0;
 }
