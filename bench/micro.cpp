@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,19 +82,13 @@ void BM_ConvertirLigne_ReusedResult(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertirLigne_ReusedResult);
 
-TFileBytes Copy(const std::string& text) {
-    TFileBytes bytes{std::unique_ptr<char[]>(new char[text.size()]), text.size()};
-    std::memcpy(bytes.data.get(), text.data(), text.size());
-    return bytes;
-}
-
 // Cutting a 16 MB file's bytes into the line list, into a new list each time,
 // as a run does (the copy that stands for the read is not timed).
 void BM_TStringList_SetLines(benchmark::State& state) {
     const std::string& text = Text16M();
     for (auto _ : state) {
         state.PauseTiming();
-        TFileBytes bytes = Copy(text);
+        TFileBytes bytes = TFileBytes::Of(text);
         TStringList lines;
         state.ResumeTiming();
         lines.SetLines(std::move(bytes));
@@ -113,7 +106,7 @@ void BM_ConvertirEnMemoire(benchmark::State& state) {
     std::string out;
     for (auto _ : state) {
         state.PauseTiming();
-        TFileBytes bytes = Copy(text);
+        TFileBytes bytes = TFileBytes::Of(text);
         state.ResumeTiming();
         TStringList lines, fields;
         lines.SetLines(std::move(bytes));

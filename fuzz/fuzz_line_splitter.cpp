@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -44,9 +43,7 @@ bool RejoinsToBuffer(const TStringList& lines, const char* buf, std::size_t size
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TStringList lines;
     const char* buf = reinterpret_cast<const char*>(data);
-    TFileBytes bytes{std::unique_ptr<char[]>(new char[size + 1]), size};
-    std::memcpy(bytes.data.get(), buf, size);
-    lines.SetLines(std::move(bytes));
+    lines.SetLines(TFileBytes::Of(std::string_view(buf, size)));
     FUZZ_CHECK(RejoinsToBuffer(lines, buf, size));
     FUZZ_CHECK(HoldsExactly(lines, reference::Lines(std::string_view(buf, size))));
     return 0;

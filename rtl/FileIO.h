@@ -7,11 +7,25 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
+
+// Memory for a block of bytes. On Linux a large block lies on huge pages
+// where the system offers them: filling a fresh 200 MB block then takes a
+// hundred page faults instead of fifty thousand, and freeing it as few.
+struct TBlockFree {
+    std::size_t length = 0;  // of the mapping; 0: from new[]
+    void operator()(char* p) const;
+};
+using TBlock = std::unique_ptr<char[], TBlockFree>;
+// Raises std::bad_alloc when the system has not the memory.
+TBlock AllocateBlock(std::size_t size);
 
 // A whole file's bytes in one block.
 struct TFileBytes {
-    std::unique_ptr<char[]> data;
+    TBlock data;
     std::size_t size = 0;
+    // A copy, for callers that hold the bytes already.
+    static TFileBytes Of(std::string_view bytes);
 };
 
 // The block a whole file is read into, sized from the size the file has when

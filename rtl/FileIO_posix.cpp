@@ -4,7 +4,7 @@
 // it (openat, renameat, unlinkat) and follows no link.
 // Names arrive as Windows-1252 and reach the system as UTF-8; errno values
 // become the Windows codes that choose the user's message.
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
 // ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
@@ -15,8 +15,11 @@
 #include "rtl/SysUtils.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <new>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +182,36 @@ private:
 };
 
 }  // namespace
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}
+
+TBlock AllocateBlock(std::size_t size) {
+    if (size < 2 * kHugePage)
+        return TBlock(new char[size]);
+    // A mapping of its own, starting on a huge page's boundary; it ends on a
+    // small page's, so that the tail costs no more than it holds.
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t length = (size + page - 1) / page * page;
+    void* const mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const raw = static_cast<char*>(mapped);
+    char* const start = raw + (kHugePage - reinterpret_cast<std::uintptr_t>(raw) % kHugePage) % kHugePage;
+    if (start != raw)
+        ::munmap(raw, static_cast<std::size_t>(start - raw));
+    ::munmap(start + length, static_cast<std::size_t>(raw + length + kHugePage - (start + length)));
+    ::madvise(start, length, MADV_HUGEPAGE);  // refused where huge pages are off: small pages then
+    return TBlock(start, TBlockFree{length});
+}
+
+void TBlockFree::operator()(char* p) const {
+    if (length == 0)
+        delete[] p;
+    else
+        ::munmap(p, length);
+}
 
 TFileBytes ReadWholeFile(const AnsiString& fileName) {
     TInputFile input(fileName);

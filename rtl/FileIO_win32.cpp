@@ -3,7 +3,7 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
 // ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
@@ -117,6 +117,10 @@ std::size_t SizeOf(const TFileHandle& h) {
 }
 
 }  // namespace
+
+TBlock AllocateBlock(std::size_t size) { return TBlock(new char[size]); }
+
+void TBlockFree::operator()(char* p) const { delete[] p; }
 
 TFileBytes ReadWholeFile(const AnsiString& fileName) {
     // Others may read but not write while we read; a folder fails here too.

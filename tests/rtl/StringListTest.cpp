@@ -29,12 +29,6 @@ Lines Items(const TStringList& list) {
     return out;
 }
 
-TFileBytes BytesOf(const std::string& s) {
-    TFileBytes bytes{std::unique_ptr<char[]>(new char[s.size() + 1]), s.size()};
-    std::memcpy(bytes.data.get(), s.data(), s.size());
-    return bytes;
-}
-
 // More lines than a group of the list holds, of lengths that need 1, 2 and 4
 // byte offsets within their group.
 std::string ManyLines() {
@@ -60,7 +54,7 @@ TEST(LineList, LineEndsOnBothSidesOfTheScansBlockEdges) {
                 std::string bytes(n, 'x');
                 bytes.replace(p, std::min(std::strlen(end), n - p), end, std::min(std::strlen(end), n - p));
                 TStringList list;
-                list.SetLines(BytesOf(bytes));
+                list.SetLines(TFileBytes::Of(bytes));
                 ASSERT_EQ(Items(list), reference::Lines(bytes)) << n << " " << p;
             }
         }
@@ -71,7 +65,7 @@ TEST_P(LineList, SameLinesAsTheReferenceSplit) {
     const std::string& bytes = GetParam().bytes;
     TStringList list;
     list.Add("stale");
-    list.SetLines(BytesOf(bytes));
+    list.SetLines(TFileBytes::Of(bytes));
     EXPECT_EQ(Items(list), reference::Lines(bytes));
 }
 
@@ -105,6 +99,35 @@ TEST_P(LineList, SameLinesReadInShortBlocksOfAGrowingFile) {
         TStringList list;
         list.LoadFromFile(dir.Name("in.csv"));
         EXPECT_EQ(Items(list), reference::Lines(bytes)) << "block " << block;
+    }
+}
+#endif
+
+#ifndef _WIN32
+// A block of a few MiB has memory of its own kind: every byte up to the last
+// must be there, whether the block was sized from the file or grown to it
+// from one byte (moving from one kind of memory to the other).
+TEST(LineListMemory, LargeFilesAreReadWholeWhetherSizedOrGrown) {
+    test::TempDir dir;
+    const std::size_t mib = std::size_t{1} << 20;
+    for (std::size_t size : {4 * mib - 1, 4 * mib + 1, 9 * mib + 7}) {
+        std::string bytes;
+        for (std::size_t n = 0; bytes.size() < size; ++n)
+            bytes += std::string(n % 97, static_cast<char>('a' + n % 26)) + (n % 3 ? "\r\n" : "\n");
+        bytes.resize(size);
+        test::WriteBytes(dir.Path() / "in.csv", bytes);
+        for (bool grown : {false, true}) {
+            test::SysCallScope scope;
+            if (grown)
+                scope->fstat = [](int fd, struct stat* st) {
+                    const int r = ::fstat(fd, st);
+                    st->st_size = 1;
+                    return r;
+                };
+            TStringList list;
+            list.LoadFromFile(dir.Name("in.csv"));
+            EXPECT_EQ(Items(list), reference::Lines(bytes)) << size << (grown ? " grown" : " sized");
+        }
     }
 }
 #endif
@@ -156,7 +179,7 @@ TEST(TStringList, AddToSharedBytesCopiesThemFirst) {
 
 TEST(TStringList, ClearForgetsEverything) {
     TStringList list;
-    list.SetLines(BytesOf("a\nb\n"));
+    list.SetLines(TFileBytes::Of("a\nb\n"));
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_THROW(list[0], EStringListError);
