@@ -4,7 +4,7 @@
 // it (openat, renameat, unlinkat) and follows no link.
 // Names arrive as Windows-1252 and reach the system as UTF-8; errno values
 // become the Windows codes that choose the user's message.
-// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, EmptyFile,
 // ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
@@ -26,6 +26,15 @@
 namespace sysposix {
 int OpenAt(int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); }
 int Fcntl(int fd, int cmd, long arg) { return ::fcntl(fd, cmd, arg); }
+int SyncFileRange(int fd, off_t from, off_t length, unsigned flags) {
+#ifdef SYNC_FILE_RANGE_WRITE  // Linux's alone
+    return ::sync_file_range(fd, from, length, flags);
+#else
+    (void)fd, (void)from, (void)length, (void)flags;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
 }  // namespace sysposix
 
 TSysCalls& SysCalls() {
@@ -108,6 +117,10 @@ void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
 void SyncFile(TFileHandle& file) {
     if (Sys().fsync(FdOf(file)) != 0)
         Fail(errno, TDirection::Writing);
+}
+
+void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length) noexcept {
+    Sys().sync_file_range(FdOf(file), static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
 void EmptyFile(TFileHandle& file) {

@@ -3,7 +3,7 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, EmptyFile,
+// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, EmptyFile,
 // ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
@@ -99,6 +99,9 @@ void SyncFile(TFileHandle& file) {
     if (!Sys().FlushFileBuffers(Native(file)))
         RaiseLastError();
 }
+
+// Windows has no way to start the writing to disk without waiting for it.
+void StartWriteBack(TFileHandle&, std::uint64_t, std::uint64_t) noexcept {}
 
 void EmptyFile(TFileHandle& file) {
     LARGE_INTEGER start{};

@@ -7,6 +7,7 @@
 #include "rtl/SysUtils.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -29,6 +30,8 @@ std::string RandomSuffix() {
 }
 
 constexpr int kNameAttempts = 100;
+// How much written output waits before the disk is asked to take it.
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
 }  // namespace
 
@@ -67,10 +70,17 @@ struct TOutputFile::Impl {
     TWriteBuffer buffer;
     bool committed = false;
 
+    std::uint64_t written = 0, handedToDisk = 0;
+
     void Flush() {
         if (buffer.Size()) {
             WriteAll(file, buffer.Data(), buffer.Size());
+            written += buffer.Size();
             buffer.Clear();
+            if (written - handedToDisk >= kWriteBackStep) {
+                StartWriteBack(file, handedToDisk, written - handedToDisk);
+                handedToDisk = written;
+            }
         }
     }
 };

@@ -45,6 +45,10 @@ private:
 void WriteAll(TFileHandle& file, const char* data, std::size_t size);
 void SyncFile(TFileHandle& file);
 void EmptyFile(TFileHandle& file);
+// Asks the system to start writing the given bytes to the disk without
+// waiting for it, so that SyncFile finds less left to do. Only a hint: a
+// refusal changes nothing.
+void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length) noexcept;
 
 // What stands at the output's place when the run starts.
 enum class TFound {

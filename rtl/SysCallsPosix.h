@@ -15,6 +15,7 @@
 namespace sysposix {
 int OpenAt(int dir, const char* path, int flags, mode_t mode);
 int Fcntl(int fd, int cmd, long arg);
+int SyncFileRange(int fd, off_t from, off_t length, unsigned flags);
 }  // namespace sysposix
 
 // X(name, the system's own call, its type)
@@ -24,6 +25,7 @@ int Fcntl(int fd, int cmd, long arg);
     X(read, ::read, ssize_t(int fd, void* buf, size_t count))                               \
     X(write, ::write, ssize_t(int fd, const void* buf, size_t count))                       \
     X(fsync, ::fsync, int(int fd))                                                          \
+    X(sync_file_range, sysposix::SyncFileRange, int(int fd, off_t from, off_t length, unsigned flags)) \
     X(close, ::close, int(int fd))                                                          \
     X(fstat, ::fstat, int(int fd, struct stat* st))                                         \
     X(fcntl, sysposix::Fcntl, int(int fd, int cmd, long arg))                               \

@@ -69,6 +69,25 @@ TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
     });
 }
 
+// The disk is asked to take the output while it is still being written: a
+// hint only, whose refusal fails nothing.
+TEST(OutputFaults, ARefusedWriteBackHintChangesNothing) {
+    TempDir dir;
+    static int gHints;
+    gHints = 0;
+    const std::size_t size = std::size_t{20} << 20;
+    const std::string message = RunWithFault(dir, [](TSysCallsPosix& s) {
+        s.sync_file_range = [](int, off_t, off_t, unsigned) {
+            ++gHints;
+            errno = EIO;
+            return -1;
+        };
+    }, size);
+    EXPECT_EQ(message, "(no error)");
+    EXPECT_GE(gHints, 2);
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), std::string(size, 'x'));
+}
+
 TEST(OutputFaults, ReadOnlyOutputIsRefusedBeforeAnythingIsWritten) {
     // Running as root ignores permission bits: refuse the check's open instead.
     TempDir dir;
