@@ -47,6 +47,15 @@ bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u < 0xDC00; }
 bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u < 0xE000; }
 
 template <class Unit>
+std::basic_string<Unit> ToUtf16(const AnsiString& s) {
+    std::basic_string<Unit> out;
+    out.reserve(s.size());
+    for (unsigned char b : s)
+        out += static_cast<Unit>(ToUnicode(b));
+    return out;
+}
+
+template <class Unit>
 AnsiString LossyFromUtf16(std::basic_string_view<Unit> s) {
     AnsiString out;
     out.reserve(s.size());
@@ -82,13 +91,7 @@ std::string Cp1252ToUtf8(const AnsiString& s) {
     return out;
 }
 
-std::u16string Cp1252ToUtf16(const AnsiString& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (unsigned char b : s)
-        out += static_cast<char16_t>(ToUnicode(b));
-    return out;
-}
+std::u16string Cp1252ToUtf16(const AnsiString& s) { return ToUtf16<char16_t>(s); }
 
 bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
     out.clear();
@@ -126,10 +129,7 @@ bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s); }
 
 #ifdef _WIN32
-std::wstring Cp1252ToWide(const AnsiString& s) {
-    const std::u16string u = Cp1252ToUtf16(s);
-    return std::wstring(u.begin(), u.end());
-}
+std::wstring Cp1252ToWide(const AnsiString& s) { return ToUtf16<wchar_t>(s); }
 
 AnsiString WideToCp1252Lossy(std::wstring_view s) { return LossyFromUtf16(s); }
 #endif

@@ -73,8 +73,9 @@ public:
     void Write(const char* data, std::size_t size);
     void Write(const AnsiString& s) { Write(s.data(), s.size()); }
     // Room for n bytes at the end of the buffer, flushed first when it lacks
-    // the room (grown when n is more than it holds): the caller fills all n
-    // before any other call, and they are written as if given to Write.
+    // the room while replacing (grown when writing in place, or when n is
+    // more than it holds): the caller fills all n before any other call, and
+    // they are written as if given to Write.
     char* Reserve(std::size_t n);
     void Commit();
 

@@ -13,7 +13,6 @@
 #include "rtl/SysUtils.h"
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -153,14 +152,14 @@ namespace {
 
 class TWin32Place final : public TOutputPlace {
 public:
-    explicit TWin32Place(std::wstring name) : given_(std::move(name)), target_(given_) {}
+    explicit TWin32Place(std::wstring name) : target_(std::move(name)) {}
     ~TWin32Place() override { RemoveTemporary(); }
 
     // The former file must be writable: opened for writing without creating
     // or emptying it. Read-only or a folder gives 5, a file held by another
     // program 32, a missing folder 3; a missing file is a new one.
     TFound Check(TFileHandle& existing) override {
-        existing = Own(Sys().CreateFileW(given_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        existing = Own(Sys().CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!existing.IsOpen()) {
             if (::GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -228,7 +227,6 @@ public:
     void SyncFolder() noexcept override {}
 
 private:
-    std::wstring given_;
     std::wstring target_;     // the final path once checked; the given name for a new file
     std::wstring temporary_;  // empty when none exists
     DWORD attributes_ = FILE_ATTRIBUTE_NORMAL;

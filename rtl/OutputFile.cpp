@@ -63,13 +63,13 @@ private:
     std::size_t size_ = 0, capacity_ = 0;
 };
 
+// Members go in reverse order: the file is closed before the place removes
+// a temporary that was never put in place (Windows cannot delete an open file).
 struct TOutputFile::Impl {
     std::unique_ptr<TOutputPlace> place;
     TOutputMode mode = TOutputMode::Replace;
     TFileHandle file;  // the temporary, or the output itself in place
     TWriteBuffer buffer;
-    bool committed = false;
-
     std::uint64_t written = 0, handedToDisk = 0;
 
     void Flush() {
@@ -77,10 +77,6 @@ struct TOutputFile::Impl {
             WriteAll(file, buffer.Data(), buffer.Size());
             written += buffer.Size();
             buffer.Clear();
-            if (written - handedToDisk >= kWriteBackStep) {
-                StartWriteBack(file, handedToDisk, written - handedToDisk);
-                handedToDisk = written;
-            }
         }
     }
 };
@@ -121,18 +117,18 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
     }
 }
 
-TOutputFile::~TOutputFile() {
-    Impl& d = *impl_;
-    if (d.committed)
-        return;
-    d.file.CloseQuietly();
-    d.place->RemoveTemporary();
-}
+TOutputFile::~TOutputFile() = default;
 
 char* TOutputFile::Reserve(std::size_t n) {
     Impl& d = *impl_;
-    if (d.mode == TOutputMode::Replace && d.buffer.Size() + n > BufferSize)
+    if (d.mode == TOutputMode::Replace && d.buffer.Size() + n > BufferSize) {
         d.Flush();
+        // Only while more is to come: the commit's sync follows the last flush.
+        if (d.written - d.handedToDisk >= kWriteBackStep) {
+            StartWriteBack(d.file, d.handedToDisk, d.written - d.handedToDisk);
+            d.handedToDisk = d.written;
+        }
+    }
     char* at = d.buffer.Room(n);  // grown when n is more than it holds
     d.buffer.Added(n);
     return at;
@@ -151,7 +147,6 @@ void TOutputFile::Commit() {
         SyncFile(d.file);
         d.file.Close();
         d.place->Replace();
-        d.committed = true;
         // The new content is in place already: a folder that cannot be
         // synced is no failure of the conversion.
         d.place->SyncFolder();
@@ -162,12 +157,10 @@ void TOutputFile::Commit() {
         d.Flush();
         SyncFile(d.file);
         d.file.Close();
-        d.committed = true;
         break;
     case TOutputMode::WriteDevice:
         d.Flush();
         d.file.Close();
-        d.committed = true;
         break;
     }
 }
