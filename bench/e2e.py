@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""End-to-end benchmark: rivo2quildo-cli against cat, a read-whole-and-write-back
-reference, mawk and gawk on one synthetic extraction. Started by run-e2e.sh."""
+"""End-to-end benchmark: rivo2quildo-cli (and earlier builds, --compare) against
+cat, the job's limit (read the whole input, write the output's size through a
+temporary, fsync, rename), read-whole-and-write-back references, mawk and gawk
+on one synthetic extraction, the memory warmed before each run. Started by
+run-e2e.sh."""
 
 import argparse
 import datetime
@@ -54,8 +57,8 @@ def first_difference(a, b):
 
 
 class Tool:
-    def __init__(self, name, argv, to_stdout=False, env=None, info=False, idle=False):
-        self.name, self.argv, self.to_stdout, self.env, self.info = name, argv, to_stdout, env, info
+    def __init__(self, name, argv, to_stdout=False, env=None, idle=False):
+        self.name, self.argv, self.to_stdout, self.env = name, argv, to_stdout, env
         self.idle = idle  # started after the memory has been left idle, not warmed
         self.walls, self.rss_kb = [], []
 
@@ -131,13 +134,12 @@ def main():
         Tool("rivo2quildo-cli", [cli, data, "{out}"]),
         *[Tool(compare_name(i, path), [os.path.abspath(path), data, "{out}"]) for i, path in enumerate(args.compare)],
         Tool("rivo2quildo-cli, fsync made free (LD_PRELOAD)", [cli, data, "{out}"],
-             env={"LD_PRELOAD": nofsync}, info=True),
+             env={"LD_PRELOAD": nofsync}),
         Tool(f"rivo2quildo-cli, memory idle {IDLE_SECONDS} s before, not warmed", [cli, data, "{out}"],
-             info=True, idle=True),
+             idle=True),
         Tool("cat", ["cat", data], to_stdout=True),
         Tool(LIMIT, [readwrite, "--fsync", "--size", "{out_size}", data, "{out}"]),
-        Tool(LIMIT_HUGE, [readwrite, "--fsync", "--huge", "--size", "{out_size}", data, "{out}"],
-             info=True),
+        Tool(LIMIT_HUGE, [readwrite, "--fsync", "--huge", "--size", "{out_size}", data, "{out}"]),
         Tool("read whole + write back, tmp+fsync+rename", [readwrite, "--fsync", data, "{out}"]),
         Tool("read whole + write back, no fsync", [readwrite, data, "{out}"]),
         Tool("mawk", ["mawk", "-f", awk_program, data], to_stdout=True, env=awk_env),
@@ -146,7 +148,8 @@ def main():
     timing_file = os.path.join(out_dir, "time-v.txt")
     outputs = {t.name: os.path.join(out_dir, f"out-{i}.csv") for i, t in enumerate(tools)}
 
-    # Same bytes before any timing: awk against ours, the copies against the input.
+    # Same bytes before any timing: awk and the other builds against ours, the
+    # copies against the input, the limits by their size.
     global OUT_SIZE
     ours = outputs[tools[0].name]
     tools[0].run(ours, timing_file)

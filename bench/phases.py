@@ -18,7 +18,7 @@ def flush(st):
     elif 'fsync' in s: k = 'fsync'
     elif 'rename' in s: k = 'rename'
     elif 'exit_mmap' in s or 'do_exit' in s or 'do_group_exit' in s: k = 'exit'
-    elif 'memchr' in top or 'SetLines' in top: k = 'lines'
+    elif 'SetLines' in top: k = 'lines'
     elif 'DecoupeChaine' in top: k = 'fields'
     elif 'exc_page_fault' in s: k = 'pagefault-other'
     elif any(x in top for x in ['memmove', 'memcmp', 'LireValeurs', 'NomNiveau', 'InFullGroup', 'ConvertirFichier',

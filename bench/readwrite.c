@@ -1,8 +1,9 @@
 /* The references of the end-to-end benchmark: read the file whole, write it
  * back as it is, or with --size N only its first N bytes (the job's limit,
- * with N the converted output's size). With --fsync it writes like the
- * converter does (a temporary file beside the output, fsync, rename over the
- * output, fsync the folder); without, it truncates the output and writes into it.
+ * with N the converted output's size). With --fsync it writes through a
+ * temporary file beside the output, fsync, rename over the output, fsync the
+ * folder, as the converter does (without its early write-back hints); without,
+ * it truncates the output and writes into it.
  * With --huge the input's block lies on huge pages, as the converter's does.
  * Usage: readwrite [--fsync] [--huge] [--size N] INPUT OUTPUT */
 #define _GNU_SOURCE
