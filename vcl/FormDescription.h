@@ -56,8 +56,8 @@ struct TFormDescription {
 };
 
 // Builds form from its description: the form's values, then each component
-// in table order, its field set and its handler bound, then the labels'
-// focus controls (which may come later in the table) and the tab order.
+// in table order, its field set and its handler bound, then the tab order
+// and the labels' focus controls (which may come later in the table).
 template <class F>
 void CreateFromDescription(F& form, const TFormDescription<F>& d) {
     form.SetName(d.Name);
@@ -120,7 +120,8 @@ void CreateFromDescription(F& form, const TFormDescription<F>& d) {
             },
             c.Field);
     }
+    // After the tab order, which may re-order the controls (Win32's z-order).
+    form.ApplyTabOrder();
     for (const TComponentDescription<F>& c : d.Components)
         if (c.FocusControl) (form.*std::get<TLabel* F::*>(c.Field))->SetFocusControl(form.*c.FocusControl);
-    form.ApplyTabOrder();
 }

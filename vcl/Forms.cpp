@@ -67,10 +67,6 @@ void TForm::ApplyTabOrder() {
     std::vector<TWinControlImpl*> order;
     for (TWinControl* w : stops) order.push_back(&static_cast<TWinControlImpl&>(w->ControlImpl()));
     impl_->SetTabOrder(order);
-    // A backend may place each label by its control (Win32: just before it).
-    for (TControl* c : controls_)
-        if (auto* label = dynamic_cast<TLabel*>(c); label && label->FocusControl())
-            label->SetFocusControl(label->FocusControl());
 }
 
 void* TForm::Handle() const { return impl_->Handle(); }

@@ -43,8 +43,9 @@ public:
     // the application.
     void Close();
 
-    // Orders the Tab key's walk by the controls' TabOrder, each label's
-    // focus control just after the label; called once the controls exist.
+    // Orders the Tab key's walk by the controls' TabOrder; called once the
+    // controls exist. A backend may re-order its controls for it (Win32:
+    // the z-order), so labels get their focus controls afterwards.
     void ApplyTabOrder();
 
     void* Handle() const;
