@@ -59,7 +59,7 @@ public:
         if (ownBrush_) DeleteObject(brush_);
     }
 
-    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, Cp1252ToWide(caption).c_str()); }
+    void SetCaption(const AnsiString& caption) override { SetWindowTextTo(hwnd_, caption); }
 
     // The outer frame, as given; its size follows the screen's dpi.
     void SetBounds(const TRect& outer) override {

@@ -87,7 +87,7 @@ class Win32Label : public Win32Control<TLabelImpl> {
 public:
     explicit Win32Label(TFormImpl& parent) : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {}
 
-    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, Cp1252ToWide(caption).c_str()); }
+    void SetCaption(const AnsiString& caption) override { SetWindowTextTo(hwnd_, caption); }
     void SetWordWrap(bool wordWrap) override { SetStyleBits(SS_TYPEMASK, wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP); }
 
     TSize TextExtent() const override {
@@ -146,7 +146,7 @@ public:
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
     AnsiString Text() const override { return WindowText(hwnd_); }
-    void SetText(const AnsiString& text) override { SetWindowTextW(hwnd_, Cp1252ToWide(text).c_str()); }
+    void SetText(const AnsiString& text) override { SetWindowTextTo(hwnd_, text); }
 
     HBRUSH CtlColor(HDC dc, HBRUSH, COLORREF) override {
         SetTextColor(dc, color_);
@@ -161,7 +161,7 @@ public:
         : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0), onClick_(std::move(onClick)) {}
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
-    void SetCaption(const AnsiString& caption) override { SetWindowTextW(hwnd_, Cp1252ToWide(caption).c_str()); }
+    void SetCaption(const AnsiString& caption) override { SetWindowTextTo(hwnd_, caption); }
 
     void Command(WORD notification) override {
         if (notification == BN_CLICKED && onClick_) onClick_();

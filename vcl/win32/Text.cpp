@@ -17,6 +17,8 @@ AnsiString WindowText(HWND hwnd) {
     return WideToCp1252Lossy(text);
 }
 
+void SetWindowTextTo(HWND hwnd, const AnsiString& text) { SetWindowTextW(hwnd, Cp1252ToWide(text).c_str()); }
+
 COLORREF ToColorRef(TColor color) {
     if (!IsSystemColor(color)) return RGB(RedOf(color), GreenOf(color), BlueOf(color));
     return GetSysColor(static_cast<int>(color & 0xFF));

@@ -9,6 +9,8 @@
 
 // The window's text, lossy as rtl/Encoding's WideToCp1252Lossy.
 AnsiString WindowText(HWND hwnd);
+// Not SetWindowText: windows.h makes that a macro.
+void SetWindowTextTo(HWND hwnd, const AnsiString& text);
 
 // System colours resolve through GetSysColor.
 COLORREF ToColorRef(TColor color);
