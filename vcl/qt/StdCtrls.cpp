@@ -54,6 +54,16 @@ QString DroppedFile(const QMimeData* data) {
     return {};
 }
 
+// Takes a drag or drop carrying a file as a copy; returns the file, or
+// nothing if it left the event alone.
+QString AcceptDroppedFile(QDropEvent* e) {
+    QString file = DroppedFile(e->mimeData());
+    if (file.isEmpty()) return file;
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    return file;
+}
+
 // A dropped file sets the field as if its name were typed; other drops are
 // Qt's own.
 class EditWidget : public QLineEdit {
@@ -62,21 +72,15 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override {
-        if (DroppedFile(e->mimeData()).isEmpty()) return QLineEdit::dragEnterEvent(e);
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
+        if (AcceptDroppedFile(e).isEmpty()) QLineEdit::dragEnterEvent(e);
     }
     void dragMoveEvent(QDragMoveEvent* e) override {
-        if (DroppedFile(e->mimeData()).isEmpty()) return QLineEdit::dragMoveEvent(e);
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
+        if (AcceptDroppedFile(e).isEmpty()) QLineEdit::dragMoveEvent(e);
     }
     void dropEvent(QDropEvent* e) override {
-        QString file = DroppedFile(e->mimeData());
+        QString file = AcceptDroppedFile(e);
         if (file.isEmpty()) return QLineEdit::dropEvent(e);
         setText(file);
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
     }
 };
 
