@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The Windows programs: cross-built with MinGW-w64, then every test (core,
 # files, command line, window) run under Wine in a fresh prefix, headless
-# under Xvfb. Leaves build/mingw/rivo2quildo-windows.zip (the two .exe).
+# under Xvfb. The packages are stage 21's.
 # R2Q_MINGW_BUILD (default build/mingw) may be set.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 build=${R2Q_MINGW_BUILD:-build/mingw}
 
-R2Q_MINGW_BUILD="$build" scripts/build-windows.sh || exit 1
-cmake --build "$build" || exit 1   # the tests
+scripts/install-deps.sh base windows || exit 1
+cmake --preset mingw -B "$build" >/dev/null || exit 1
+cmake --build "$build" || exit 1
 
 source scripts/test.d/lib/wine-prefix.sh
 r2q_wine_env "$root/$build/wineprefix"
@@ -36,7 +37,7 @@ for dpi in 120 144; do
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
   wineserver -w
   echo "window tests at $dpi dpi"
-  R2Q_EXPECT_DPI=$dpi WINEDEBUG=-all wine "$R2Q_BUILD/tests/window/window_tests.exe" \
+  R2Q_EXPECT_DPI=$dpi wine "$R2Q_BUILD/tests/window/window_tests.exe" \
     --gtest_brief=1 </dev/null || status=1
 done
 wineserver -k 2>/dev/null
