@@ -331,12 +331,7 @@ TEST(CleanupFaults, TheFirstFailureIsReportedAndTheLeftoverIsRecognisable) {
     }
     EXPECT_EQ(message, std::optional<std::string>("Disque plein"));
     EXPECT_EQ(ReadBytes(l.outputFile), kFormer);
-    std::vector<std::string> leftovers;
-    for (const auto& e : fs::directory_iterator(l.dir.Path())) {
-        const std::string name = e.path().filename().string();
-        if (name != "in.csv" && name != "out.csv")
-            leftovers.push_back(name);
-    }
+    const std::vector<std::string> leftovers = StrayNames(l.dir.Path(), {"in.csv", "out.csv"});
     ASSERT_EQ(leftovers.size(), 1u);
     EXPECT_TRUE(IsTemporaryName(leftovers[0], "out.csv")) << leftovers[0];
 }

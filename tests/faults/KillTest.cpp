@@ -2,6 +2,7 @@
 // the output is then absent, its former bytes or the whole new content,
 // never a mix (into a dangling link: nothing or the whole output), and
 // whatever else stays behind is a recognisable temporary.
+#include "ProcessSupport.h"
 #include "core/UConversion.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
@@ -34,17 +35,10 @@ const test::SampleExtraction& Sample() {
 
 // Starts the conversion in a child; its exit status says how it ended.
 pid_t StartConversion(const AnsiString& in, const AnsiString& out) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int status = 0;
-        try {
-            ConvertirFichier(in, out);
-        } catch (...) {
-            status = 1;
-        }
-        ::_exit(status);
-    }
-    return pid;
+    return test::StartChild([&] {
+        ConvertirFichier(in, out);
+        return 0;
+    });
 }
 
 enum class TSetup { NewOutput, FormerOutput, OutputIsInput, DanglingLink };

@@ -58,13 +58,11 @@ struct TLayout {
 };
 
 int ConvertAndTell(const TLayout& l) {
-    try {
-        ConvertirFichier(l.in.string(), l.out.string());
-    } catch (const Exception& e) {
-        std::printf("%s\n", e.Message.c_str());
-        return e.Message == "Disque plein" ? 0 : 11;
-    }
-    return 10;
+    const auto message = Convertir(l.in.string(), l.out.string());
+    if (!message)
+        return 10;
+    std::printf("%s\n", message->c_str());
+    return *message == "Disque plein" ? 0 : 11;
 }
 
 TEST(FileSizeLimit, AnOutputLargerThanTheLimitIsADiskFullAndTheFormerOutputStays) {

@@ -6,12 +6,6 @@
 using namespace WindowDriver;
 namespace fs = std::filesystem;
 
-namespace {
-
-void Touch(const fs::path& p) { test::WriteBytes(p, "x\r\n"); }
-
-}  // namespace
-
 TEST_F(WindowTest, OpenDialogShowsCsvFilesAndPutsTheFullNameInEdit1) {
     for (const char* f : {"a.csv", "b.csv", "notes.txt", "exportrv", "csv"}) Touch(dir_.Path() / f);
     fs::create_directory(dir_.Path() / "dossier");

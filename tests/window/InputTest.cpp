@@ -8,8 +8,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Touch(const fs::path& p) { test::WriteBytes(p, "x\r\n"); }
-
 // From Edit1, where the window starts, as many Tabs as it takes.
 void TabTo(TWinControl& control) {
     for (int i = 0; i < 8 && !ReadControl(control).HasFocus; ++i) PressKey(TKey::Tab);

@@ -37,6 +37,12 @@ std::wstring ClassOf(HWND hwnd) {
     return name;
 }
 
+// A control's text as shown: '&' only marks the access key.
+AnsiString WithoutMnemonic(AnsiString text) {
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    return text;
+}
+
 // Our own loop step: the dialog manager for the forms, as the application's loop.
 void PumpOnce() {
     MSG msg;
@@ -196,8 +202,7 @@ public:
         if (!Check()) return view;
         view.Title = WindowText(h_);
         // The platform names its own button: Save for a save dialog.
-        AnsiString ok = WindowText(GetDlgItem(h_, IDOK));
-        ok.erase(std::remove(ok.begin(), ok.end(), '&'), ok.end());
+        const AnsiString ok = WithoutMnemonic(WindowText(GetDlgItem(h_, IDOK)));
         view.Save = ok.find("Save") != AnsiString::npos || ok.find("Enregistrer") != AnsiString::npos;
         if (HWND types = GetDlgItem(h_, cmb1)) {
             const int n = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
@@ -269,11 +274,6 @@ public:
     }
 
 private:
-    static AnsiString WithoutMnemonic(AnsiString text) {
-        text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
-        return text;
-    }
-
     bool Check() const {
         if (IsFileDialogWindow(h_)) return true;
         ADD_FAILURE() << "not a file dialog: " << Describe(h_);
@@ -490,9 +490,7 @@ bool DropFiles(TEdit& edit, const std::vector<AnsiString>& files) {
 AnsiString NameFromLabelBefore(HWND field) {
     HWND before = GetWindow(field, GW_HWNDPREV);
     if (!before || (ClassOf(before) != L"Static" && ClassOf(before) != L"STATIC")) return "";
-    AnsiString name = WindowText(before);
-    name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
-    return name;
+    return WithoutMnemonic(WindowText(before));
 }
 
 AnsiString AccessibleName(TControl& control) {

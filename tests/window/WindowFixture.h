@@ -29,6 +29,9 @@ inline TStartNames StartNames() {
 #endif
 }
 
+// A file whose bytes do not matter.
+inline void Touch(const std::filesystem::path& p) { test::WriteBytes(p, "x\r\n"); }
+
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { WindowDriver::PrepareToolkit(); }
