@@ -9,7 +9,7 @@
 namespace test {
 
 struct CliResult {
-    long long status;  // the exit status (a DWORD on Windows), -1 if none
+    long long status;  // the exit status (a DWORD on Windows); -1 if none (9999 on Windows)
     std::string out;
     std::string err;
 };

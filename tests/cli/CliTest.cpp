@@ -48,7 +48,6 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const ch
     return r;
 }
 
-
 TEST(Cli, SuccessPrintsNothingAndNamesAreUtf8WithSpacesAndAccents) {
     TempDir dir;
     // On disk the names are UTF-8; the converter sees them as Windows-1252.

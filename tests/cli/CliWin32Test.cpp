@@ -91,7 +91,6 @@ Result RunCli(const TempDir& dir, const std::vector<std::wstring>& args, Unwrita
 
 std::wstring W(const fs::path& p) { return p.wstring(); }
 
-
 TEST(CliWin32, SuccessPrintsNothingAndUtf16NamesReachTheFiles) {
     TempDir dir;
     const auto in = dir.Path() / L"\u00E9l\u00E8ves RIVO \u20AC.csv";   // "élèves RIVO €.csv"

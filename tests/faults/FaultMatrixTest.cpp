@@ -4,7 +4,6 @@
 // bytes, no temporary file stays behind, and the next run succeeds.
 #include "SysCallRecorder.h"
 
-#include "core/UConversion.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
 #include "faults/FaultSupport.h"

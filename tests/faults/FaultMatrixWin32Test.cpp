@@ -6,8 +6,6 @@
 
 #include "SysCallRecorder.h"
 
-#include "core/UConversion.h"
-#include "rtl/SysCallsWin32.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
 #include "faults/FaultSupport.h"

@@ -3,7 +3,6 @@
 // one sharing a dangling link, and a writer at the input.
 #include "FaultInjection.h"
 #include "ProcessSupport.h"
-#include "core/UConversion.h"
 #include "faults/FaultSupport.h"
 #include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
@@ -11,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>

@@ -3,7 +3,6 @@
 // SIGTERM or SIGHUP mid-run end the child as they would, leaving the former
 // output and no temporary.
 #include "ProcessSupport.h"
-#include "core/UConversion.h"
 #include "faults/FaultSupport.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"

@@ -2,7 +2,8 @@
 // tests use only the window layer's public interface and this driver.
 //
 // A backend's driver (WindowDriver_qt.cpp, WindowDriver_win32.cpp) defines
-// every function below, acting as a user would, through the toolkit:
+// every function below but the inline PinnedFaces, acting as a user would,
+// through the toolkit:
 // - PrepareToolkit: before the first TApplication::Initialize (Qt: no
 //   native dialogs; the test's environment already says offscreen);
 // - Click presses the mouse on a button; it returns once the handler has

@@ -18,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <oleacc.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
 // <windows.h> would rename the driver's own TModal::MessageBox.
@@ -618,7 +617,6 @@ std::vector<AnsiString> TabChain(TForm& form) {
     }
     return names;
 }
-
 
 AnsiString FullFileName(const AnsiString& folder, const AnsiString& typedName) {
     const bool absolute = (typedName.size() > 1 && typedName[1] == ':') || (!typedName.empty() && typedName[0] == '\\');
