@@ -333,6 +333,8 @@ AnsiString AccessibleName(TControl& control) {
     return a ? FromQString(a->text(QAccessible::Name)) : AnsiString();
 }
 
+const char* ButtonNamesUnreadable() { return nullptr; }
+
 bool HasKeyboard(TForm& form) {
     QWidget* w = WidgetOf(form);
     auto has = [w] {

@@ -4,7 +4,12 @@
 // Implements: CreateLabelImpl, CreateEditImpl, CreateButtonImpl.
 // Departs: a label's focus control is told to screen readers by placing the
 // label just before it in the controls' order; the default-button look is
-// the focused button's, set against the dialog manager's own choice.
+// the focused button's, set against the dialog manager's own choice. A
+// button's accessible name and a notice's status role and live setting are
+// oleacc's annotations (IAccPropServices); a notice's caption sends
+// EVENT_OBJECT_NAMECHANGE and EVENT_OBJECT_LIVEREGIONCHANGED. Under Wine
+// only the controls' texts and the events' being sent can be checked: its
+// oleacc names no push button and keeps no annotation.
 #include "vcl/Backend.h"
 #include "rtl/Encoding.h"
 #include "vcl/win32/Child.h"
@@ -13,9 +18,46 @@
 #include "vcl/win32/Text.h"
 
 #include <commctrl.h>
+#include <initguid.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 namespace {
+
+// UI Automation's LiveSetting property, which oleacc annotations carry too.
+DEFINE_GUID(LiveSettingProperty, 0xc12bcd8e, 0x2a8e, 0x4950, 0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb);
+constexpr LONG Assertive = 2;
+
+// oleacc's annotation service, on this thread's COM apartment (kept for the
+// process's life); null where the system has none.
+IAccPropServices* AccPropServices() {
+    static IAccPropServices* services = [] {
+        IAccPropServices* made = nullptr;
+        const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (FAILED(init) && init != RPC_E_CHANGED_MODE) return made;
+        if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                    reinterpret_cast<void**>(&made))))
+            made = nullptr;
+        return made;
+    }();
+    return services;
+}
+
+void Annotate(HWND hwnd, const MSAAPROPID& property, LONG value) {
+    if (IAccPropServices* services = AccPropServices()) {
+        VARIANT v{};
+        v.vt = VT_I4;
+        v.lVal = value;
+        services->SetHwndProp(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property, v);
+    }
+}
+
+// What oleacc keeps of a window goes with it.
+void ClearAnnotations(HWND hwnd) {
+    const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE, LiveSettingProperty};
+    if (IAccPropServices* services = AccPropServices())
+        services->ClearHwndProps(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
+}
 
 // Every control's own messages reach TWin32Child::OwnMessage first.
 LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR child) {
@@ -86,8 +128,23 @@ protected:
 class Win32Label : public Win32Control<TLabelImpl> {
 public:
     explicit Win32Label(TFormImpl& parent) : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {}
+    ~Win32Label() override {
+        if (notice_) ClearAnnotations(hwnd_);
+    }
 
-    void SetCaption(const AnsiString& caption) override { SetWindowTextTo(hwnd_, caption); }
+    void SetCaption(const AnsiString& caption) override {
+        SetWindowTextTo(hwnd_, caption);
+        if (!notice_) return;
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+        NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+    }
+
+    void SetNotice(bool notice) override {
+        notice_ = notice;
+        if (!notice) return ClearAnnotations(hwnd_);
+        Annotate(hwnd_, PROPID_ACC_ROLE, ROLE_SYSTEM_STATUSBAR);
+        Annotate(hwnd_, LiveSettingProperty, Assertive);
+    }
     void SetWordWrap(bool wordWrap) override { SetStyleBits(SS_TYPEMASK, wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP); }
 
     TSize TextExtent() const override {
@@ -120,6 +177,9 @@ public:
         SetBkColor(dc, formColor);
         return formBrush;
     }
+
+private:
+    bool notice_ = false;
 };
 
 class Win32Edit : public Win32Control<TEditImpl> {
@@ -159,9 +219,21 @@ class Win32Button : public Win32Control<TButtonImpl> {
 public:
     Win32Button(TFormImpl& parent, std::function<void()> onClick)
         : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0), onClick_(std::move(onClick)) {}
+    ~Win32Button() override {
+        if (named_) ClearAnnotations(hwnd_);
+    }
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
     void SetCaption(const AnsiString& caption) override { SetWindowTextTo(hwnd_, caption); }
+
+    void SetAccessibleName(const AnsiString& name) override {
+        named_ = !name.empty();
+        IAccPropServices* services = AccPropServices();
+        if (!services) return;
+        if (!named_) return ClearAnnotations(hwnd_);
+        services->SetHwndPropStr(hwnd_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                 Cp1252ToWide(name).c_str());
+    }
 
     void Command(WORD notification) override {
         if (notification == BN_CLICKED && onClick_) onClick_();
@@ -191,6 +263,7 @@ public:
 private:
     std::function<void()> onClick_;
     bool focused_ = false;
+    bool named_ = false;
 };
 
 }  // namespace
