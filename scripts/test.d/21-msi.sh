@@ -65,7 +65,7 @@ if [ "${1:-}" != --inside ]; then
   check "zip and its LISEZMOI.txt" python3 - "$build/rivo2quildo-windows.zip" "$version" <<'EOF'
 import sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
-assert names == ["LISEZMOI.txt", "rivo2quildo-cli.exe", "rivo2quildo.exe"], names
+assert names == ["LICENSE.txt", "LISEZMOI.txt", "rivo2quildo-cli.exe", "rivo2quildo.exe"], names
 text = zipfile.ZipFile(sys.argv[1]).read("LISEZMOI.txt")
 assert text.startswith(b"\xef\xbb\xbf"), "no byte order mark"
 assert text.endswith(b"\r\n") and text.count(b"\n") == text.count(b"\r\n") == text.count(b"\r"), "not CR LF"
@@ -151,7 +151,7 @@ icon="$drive_c/windows/Installer/$code1/rivo2quildo.ico"
 check "shortcut in the Start menu" [ -f "$lnk" ]
 check "shortcut to the installed program" grep -qaF 'C:\Program Files\rivo2quildo\rivo2quildo.exe' "$lnk"
 check "shortcut with the program's icon" bash -c "strings -a -el '$lnk' | grep -qiF 'C:\\windows\\Installer\\$code1\\rivo2quildo.ico'"
-check "icon in place" cmp -s "$icon" res/windows/rivo2quildo.ico
+check "icon in place" cmp -s "$icon" "$build/res/rivo2quildo.ico"
 check "icon of the installed-programs list" bash -c "wine reg query 'HKLM\\Software\\Classes\\Installer\\Products\\$(packed "$code1")' /v ProductIcon 2>/dev/null | grep -qiF '$code1\\rivo2quildo.ico'"
 check "installed converter converts the example" converts 'C:\Program Files\rivo2quildo\rivo2quildo-cli.exe' "$work/reference.csv"
 
