@@ -18,14 +18,19 @@
 #include "vcl/win32/Text.h"
 
 #include <commctrl.h>
-#include <initguid.h>
 #include <oleacc.h>
 #include <shellapi.h>
 
 namespace {
 
-// UI Automation's LiveSetting property, which oleacc annotations carry too.
-DEFINE_GUID(LiveSettingProperty, 0xc12bcd8e, 0x2a8e, 0x4950, 0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb);
+// oleacc's annotation service and the properties it is given, defined here:
+// the import libraries that hold them clash with the one that holds the
+// rest of oleacc's identifiers. LiveSetting is UI Automation's.
+constexpr GUID AccPropServicesClass{0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr GUID AccPropServicesInterface{0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+constexpr GUID NameProperty{0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+constexpr GUID RoleProperty{0xcb905ff2, 0x7bd1, 0x4c05, {0xb3, 0xc8, 0xe6, 0xc2, 0x41, 0x36, 0x4d, 0x70}};
+constexpr GUID LiveSettingProperty{0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
 constexpr LONG Assertive = 2;
 
 // oleacc's annotation service, on this thread's COM apartment (kept for the
@@ -35,7 +40,7 @@ IAccPropServices* AccPropServices() {
         IAccPropServices* made = nullptr;
         const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         if (FAILED(init) && init != RPC_E_CHANGED_MODE) return made;
-        if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+        if (FAILED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface,
                                     reinterpret_cast<void**>(&made))))
             made = nullptr;
         return made;
@@ -54,7 +59,7 @@ void Annotate(HWND hwnd, const MSAAPROPID& property, LONG value) {
 
 // What oleacc keeps of a window goes with it.
 void ClearAnnotations(HWND hwnd) {
-    const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE, LiveSettingProperty};
+    const MSAAPROPID props[] = {NameProperty, RoleProperty, LiveSettingProperty};
     if (IAccPropServices* services = AccPropServices())
         services->ClearHwndProps(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
 }
@@ -142,7 +147,7 @@ public:
     void SetNotice(bool notice) override {
         notice_ = notice;
         if (!notice) return ClearAnnotations(hwnd_);
-        Annotate(hwnd_, PROPID_ACC_ROLE, ROLE_SYSTEM_STATUSBAR);
+        Annotate(hwnd_, RoleProperty, ROLE_SYSTEM_STATUSBAR);
         Annotate(hwnd_, LiveSettingProperty, Assertive);
     }
     void SetWordWrap(bool wordWrap) override { SetStyleBits(SS_TYPEMASK, wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP); }
@@ -231,7 +236,7 @@ public:
         IAccPropServices* services = AccPropServices();
         if (!services) return;
         if (!named_) return ClearAnnotations(hwnd_);
-        services->SetHwndPropStr(hwnd_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+        services->SetHwndPropStr(hwnd_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, NameProperty,
                                  Cp1252ToWide(name).c_str());
     }
 
