@@ -170,9 +170,9 @@ public:
     void SetNotice(bool notice) override {
         if (widget_->Notice == notice) return;
         widget_->Notice = notice;
-        if (QAccessible::isActive())
-            QAccessible::deleteAccessibleInterface(
-                QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget_.data())));
+        if (!QAccessible::isActive()) return;
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget_.data()))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 };
 
