@@ -22,13 +22,15 @@ endforeach()
 if(WIN32)
   find_program(ICOTOOL icotool REQUIRED)
   set(ico_pngs)
-  foreach(n 16 32 48 256)
+  foreach(n 16 32 48)
     list(APPEND ico_pngs ${R2Q_ICON_DIR}/${n}x${n}/apps/rivo2quildo.png)
   endforeach()
+  # The 256 px size kept as PNG, as Windows reads it, not a 256 kB bitmap.
+  set(ico_large ${R2Q_ICON_DIR}/256x256/apps/rivo2quildo.png)
   add_custom_command(OUTPUT ${R2Q_ICON_ICO}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/res
-                     COMMAND ${ICOTOOL} -c -o ${R2Q_ICON_ICO} ${ico_pngs}
-                     DEPENDS ${ico_pngs}
+                     COMMAND ${ICOTOOL} -c -o ${R2Q_ICON_ICO} ${ico_pngs} -r ${ico_large}
+                     DEPENDS ${ico_pngs} ${ico_large}
                      VERBATIM)
   add_custom_target(r2q_icons ALL DEPENDS ${R2Q_ICON_PNGS} ${R2Q_ICON_ICO})
 else()

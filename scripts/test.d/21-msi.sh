@@ -142,6 +142,7 @@ check "silent install succeeds" [ $? -eq 0 ]
 check "uninstall entry $version" one_entry "$version"
 code1=$(product_code)
 check "programs installed" same_files "$root/$build"
+check "licence installed beside them" cmp -s "$appdir/LICENSE.txt" "$root/$build/LICENSE.txt"
 check "per-machine install" [ "$(logged_property install ALLUSERS)" = 1 ]
 # Windows puts a per-machine package's menu folder in the all-users Start
 # menu; Wine's msi in the user's. Whichever it chose holds the shortcut.
@@ -166,10 +167,12 @@ check "window program stopped" bash -c '! xwininfo -root -tree | grep -qF "(\"ri
 # ---- A newer version, with files that can be told from the old ones
 # (bytes after the end of a program leave it working).
 stage=$work/stage
-mkdir -p "$stage/ui" "$stage/cli"
+mkdir -p "$stage/ui" "$stage/cli" "$stage/res"
 for f in ui/rivo2quildo.exe cli/rivo2quildo-cli.exe; do
   { cat "$root/$build/$f"; printf 'rivo2quildo 1.0.1 test'; } >"$stage/$f"
 done
+cp "$root/$build/res/rivo2quildo.ico" "$stage/res/"
+cp "$root/$build/LICENSE.txt" "$stage/"
 newer=$work/rivo2quildo-1.0.1-x64.msi
 res/windows/build-msi.sh 1.0.1 "$stage" "$newer" || fail "1.0.1 package built"
 check "1.0.1 package: same upgrade code" has_row "$newer" Property "UpgradeCode	$upgrade_code"
