@@ -73,7 +73,8 @@ if(TARGET rivo2quildo)
   install(FILES ${r2q_out}/rivo2quildo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${R2Q_LINUX_RES}/rivo2quildo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${r2q_out}/${R2Q_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  install(DIRECTORY ${R2Q_LINUX_RES}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES ${R2Q_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(DIRECTORY ${R2Q_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 endif()
 
 # The package: the programs stripped, the libraries they need found by

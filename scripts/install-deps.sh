@@ -11,9 +11,11 @@ for g in "${groups[@]}"; do
   case "$g" in
     base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time) ;;
     gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n openbox
+                librsvg2-bin dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
                 fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2 fonts-croscore) ;;
     windows) pkgs+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-                    wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils zip wixl msitools) ;;
+                    wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils zip wixl msitools
+                    librsvg2-bin icoutils) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev valgrind) ;;
     bench) pkgs+=(libbenchmark-dev mawk gawk time hyperfine) ;;
     deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db) ;;

@@ -20,14 +20,14 @@ const char* const DossierEnregistrement = "C:";
 using C = TComponentDescription<TForm1>;
 
 const C Composants[] = {
-    // field               name           left top  w    h   text                            font         tab        size       dir   click  names
+    // field               name           left top  w    h   text                            font         tab        size       dir   click  names  screen reader's name  notice
     {&TForm1::Label1,      "Label1",      32,  24,  167, 16, "Fichier extrait de RIVO :",     Gras13,      NoTabStop, AutoSize,  nullptr, nullptr, &TForm1::Edit1},
     {&TForm1::Label2,      "Label2",      32,  72,  126, 16, "Fichier pour QUILDO :",         Gras13,      NoTabStop, AutoSize,  nullptr, nullptr, &TForm1::Edit2},
-    {&TForm1::Label3,      "Label3",      32,  104, 377, 17, "",                              Gras13Rouge, NoTabStop, Elargi,    nullptr, nullptr},
+    {&TForm1::Label3,      "Label3",      32,  104, 377, 17, "",                              Gras13Rouge, NoTabStop, Elargi,    nullptr, nullptr, nullptr, nullptr, true},
     {&TForm1::Edit1,       "Edit1",       208, 24,  201, 21, "",                              WindowFont,  0,         FixedSize, nullptr, nullptr},
-    {&TForm1::Button1,     "Button1",     424, 16,  49,  33, ". . .",                         Gras13,      1,         FixedSize, nullptr, &TForm1::Button1Click},
+    {&TForm1::Button1,     "Button1",     424, 16,  49,  33, ". . .",                         Gras13,      1,         FixedSize, nullptr, &TForm1::Button1Click, nullptr, "Choisir le fichier extrait de RIVO"},
     {&TForm1::Edit2,       "Edit2",       216, 72,  201, 21, SortieParDefaut,                 WindowFont,  2,         FixedSize, nullptr, nullptr},
-    {&TForm1::Button2,     "Button2",     424, 64,  49,  33, ". . .",                         Gras13,      3,         FixedSize, nullptr, &TForm1::Button2Click},
+    {&TForm1::Button2,     "Button2",     424, 64,  49,  33, ". . .",                         Gras13,      3,         FixedSize, nullptr, &TForm1::Button2Click, nullptr, "Choisir le fichier pour QUILDO"},
     {&TForm1::Button3,     "Button3",     104, 136, 97,  41, "Convertir",                     WindowFont,  4,         FixedSize, nullptr, &TForm1::Button3Click},
     {&TForm1::Button4,     "Button4",     240, 136, 97,  41, "Quitter",                       WindowFont,  5,         FixedSize, nullptr, &TForm1::Button4Click},
     {&TForm1::OpenDialog1, "OpenDialog1", 0,   0,   0,   0,  "",                              WindowFont,  NoTabStop, FixedSize, "",    nullptr},

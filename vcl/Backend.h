@@ -20,6 +20,9 @@
 // - a file dropped on an edit field replaces its text with the file's full
 //   name, as if typed; nothing else happens;
 // - a label's focus control takes the label's text as its accessible name;
+//   a button's accessible name, when set, replaces its caption for screen
+//   readers only; a notice label is announced each time its caption is set,
+//   and the form has a frame's role;
 // - after a modal window (file dialog, question, error box) the form that
 //   owns it is active again, with the keyboard where it was;
 // - file dialogs: the filter's description shown, its pattern deciding the
@@ -76,6 +79,8 @@ public:
     virtual TSize TextExtent() const = 0;
     // The control the label names (null: none), for screen readers.
     virtual void SetFocusControl(TWinControlImpl* control) = 0;
+    // A notice: screen readers announce each new caption.
+    virtual void SetNotice(bool notice) = 0;
 };
 
 class TEditImpl : public TWinControlImpl {
@@ -87,6 +92,8 @@ public:
 class TButtonImpl : public TWinControlImpl {
 public:
     virtual void SetCaption(const AnsiString& caption) = 0;
+    // What screen readers say for the button (empty: its caption).
+    virtual void SetAccessibleName(const AnsiString& name) = 0;
 };
 
 class TFormImpl : public TWindowImpl {

@@ -43,6 +43,8 @@ struct TComponentDescription {
     const char* InitialDir;  // dialogs only
     void (F::*OnClick)(TObject* Sender);
     TEdit* F::*FocusControl = nullptr;   // labels only: the field the label names
+    const char* AccessibleName = nullptr;   // buttons only: what screen readers say
+    bool Notice = false;                    // labels only: announced when set
 };
 
 template <class F>
@@ -95,6 +97,7 @@ void CreateFromDescription(F& form, const TFormDescription<F>& d) {
                     auto* label = new TLabel(&form);
                     label->SetAutoSize(c.Sizing == TLabelSizing::AutoSize);
                     label->SetWidensToText(c.Sizing == TLabelSizing::WidensToText);
+                    label->SetNotice(c.Notice);
                     label->SetCaption(c.Text);
                     placeControl(*label);
                     form.*member = label;
@@ -106,6 +109,7 @@ void CreateFromDescription(F& form, const TFormDescription<F>& d) {
                 } else if constexpr (std::is_same_v<TKind, TButton>) {
                     auto* button = new TButton(&form);
                     button->SetCaption(c.Text);
+                    if (c.AccessibleName) button->SetAccessibleName(c.AccessibleName);
                     placeWinControl(*button);
                     if (c.OnClick) {
                         auto handler = c.OnClick;

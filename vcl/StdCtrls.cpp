@@ -31,6 +31,11 @@ void TLabel::SetFocusControl(TWinControl* control) {
     Impl().SetFocusControl(control ? &static_cast<TWinControlImpl&>(ImplOf(*control)) : nullptr);
 }
 
+void TLabel::SetNotice(bool notice) {
+    notice_ = notice;
+    Impl().SetNotice(notice);
+}
+
 void TLabel::SetBounds(int left, int top, int width, int height) {
     designedWidth_ = width;
     TControl::SetBounds(left, top, width, height);
@@ -66,6 +71,11 @@ TButtonImpl& TButton::Impl() const { return static_cast<TButtonImpl&>(ControlImp
 void TButton::SetCaption(const AnsiString& caption) {
     caption_ = caption;
     Impl().SetCaption(caption);
+}
+
+void TButton::SetAccessibleName(const AnsiString& name) {
+    accessibleName_ = name;
+    Impl().SetAccessibleName(name);
 }
 
 void TButton::Click() {

@@ -25,6 +25,10 @@ public:
     // The control this label names: a screen reader says the label's text on it.
     TWinControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TWinControl* control);
+    // A notice: screen readers announce each new caption (as they do a
+    // status line's).
+    bool Notice() const { return notice_; }
+    void SetNotice(bool notice);
 
     void SetBounds(int left, int top, int width, int height) override;
 
@@ -40,6 +44,7 @@ private:
     bool widensToText_ = false;
     int designedWidth_ = 0;
     TWinControl* focusControl_ = nullptr;
+    bool notice_ = false;
 };
 
 class TEdit : public TWinControl {
@@ -62,6 +67,10 @@ public:
 
     const AnsiString& Caption() const { return caption_; }
     void SetCaption(const AnsiString& caption);
+    // What screen readers say for the button, when its caption does not tell
+    // what it does (empty: the caption).
+    const AnsiString& AccessibleName() const { return accessibleName_; }
+    void SetAccessibleName(const AnsiString& name);
 
     TNotifyEvent OnClick;
     // Runs OnClick, as a click of the user does.
@@ -70,4 +79,5 @@ public:
 private:
     TButtonImpl& Impl() const;
     AnsiString caption_;
+    AnsiString accessibleName_;
 };

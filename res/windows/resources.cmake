@@ -9,5 +9,6 @@ function(r2q_windows_resources target description)
   configure_file(${R2Q_RES_DIR}/program.rc.in ${CMAKE_BINARY_DIR}/res/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/res/${target}.rc)
   set_property(SOURCE ${CMAKE_BINARY_DIR}/res/${target}.rc TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS
-               ${R2Q_RES_DIR}/rivo2quildo.ico ${R2Q_MANIFEST})
+               ${R2Q_ICON_ICO} ${R2Q_MANIFEST})
+  add_dependencies(${target} r2q_icons)
 endfunction()

@@ -65,7 +65,7 @@ if [ "${1:-}" != --inside ]; then
   check "zip and its LISEZMOI.txt" python3 - "$build/rivo2quildo-windows.zip" "$version" <<'EOF'
 import sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
-assert names == ["LISEZMOI.txt", "rivo2quildo-cli.exe", "rivo2quildo.exe"], names
+assert names == ["LICENSE.txt", "LISEZMOI.txt", "rivo2quildo-cli.exe", "rivo2quildo.exe"], names
 text = zipfile.ZipFile(sys.argv[1]).read("LISEZMOI.txt")
 assert text.startswith(b"\xef\xbb\xbf"), "no byte order mark"
 assert text.endswith(b"\r\n") and text.count(b"\n") == text.count(b"\r\n") == text.count(b"\r"), "not CR LF"
@@ -142,6 +142,7 @@ check "silent install succeeds" [ $? -eq 0 ]
 check "uninstall entry $version" one_entry "$version"
 code1=$(product_code)
 check "programs installed" same_files "$root/$build"
+check "licence installed beside them" cmp -s "$appdir/LICENSE.txt" "$root/$build/LICENSE.txt"
 check "per-machine install" [ "$(logged_property install ALLUSERS)" = 1 ]
 # Windows puts a per-machine package's menu folder in the all-users Start
 # menu; Wine's msi in the user's. Whichever it chose holds the shortcut.
@@ -151,7 +152,7 @@ icon="$drive_c/windows/Installer/$code1/rivo2quildo.ico"
 check "shortcut in the Start menu" [ -f "$lnk" ]
 check "shortcut to the installed program" grep -qaF 'C:\Program Files\rivo2quildo\rivo2quildo.exe' "$lnk"
 check "shortcut with the program's icon" bash -c "strings -a -el '$lnk' | grep -qiF 'C:\\windows\\Installer\\$code1\\rivo2quildo.ico'"
-check "icon in place" cmp -s "$icon" res/windows/rivo2quildo.ico
+check "icon in place" cmp -s "$icon" "$build/res/rivo2quildo.ico"
 check "icon of the installed-programs list" bash -c "wine reg query 'HKLM\\Software\\Classes\\Installer\\Products\\$(packed "$code1")' /v ProductIcon 2>/dev/null | grep -qiF '$code1\\rivo2quildo.ico'"
 check "installed converter converts the example" converts 'C:\Program Files\rivo2quildo\rivo2quildo-cli.exe' "$work/reference.csv"
 
@@ -166,10 +167,12 @@ check "window program stopped" bash -c '! xwininfo -root -tree | grep -qF "(\"ri
 # ---- A newer version, with files that can be told from the old ones
 # (bytes after the end of a program leave it working).
 stage=$work/stage
-mkdir -p "$stage/ui" "$stage/cli"
+mkdir -p "$stage/ui" "$stage/cli" "$stage/res"
 for f in ui/rivo2quildo.exe cli/rivo2quildo-cli.exe; do
   { cat "$root/$build/$f"; printf 'rivo2quildo 1.0.1 test'; } >"$stage/$f"
 done
+cp "$root/$build/res/rivo2quildo.ico" "$stage/res/"
+cp "$root/$build/LICENSE.txt" "$stage/"
 newer=$work/rivo2quildo-1.0.1-x64.msi
 res/windows/build-msi.sh 1.0.1 "$stage" "$newer" || fail "1.0.1 package built"
 check "1.0.1 package: same upgrade code" has_row "$newer" Property "UpgradeCode	$upgrade_code"

@@ -61,8 +61,14 @@ desktop=/usr/share/applications/rivo2quildo.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ] || fail "$desktop: $out"
 grep -qx 'Icon=rivo2quildo' "$desktop" || fail "$desktop does not name the icon rivo2quildo"
 [ -f /usr/share/icons/hicolor/48x48/apps/rivo2quildo.png ] || fail "no icon in the hicolor theme"
+svg=/usr/share/icons/hicolor/scalable/apps/rivo2quildo.svg
+cmp -s "$svg" res/linux/icons/scalable/apps/rivo2quildo.svg || fail "$svg is not the icon's drawing"
+copyright=/usr/share/doc/rivo2quildo/copyright
+grep -qx 'License: MIT' "$copyright" && grep -qF 'Permission is hereby granted, free of charge' "$copyright" ||
+  fail "$copyright does not carry the MIT licence"
 metainfo=$(printf '%s\n' "${owned[@]}" | grep '^/usr/share/metainfo/.*\.metainfo\.xml$') ||
   fail "no metainfo file in the package"
+grep -qF '<project_license>MIT</project_license>' "$metainfo" || fail "$metainfo names no MIT licence"
 out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) &&
   ! grep -q '^[EWIP]: ' <<<"$out" || fail "$metainfo: $out"
 # The metainfo, its menu entry and its icon agree, in the package's own tree.

@@ -114,6 +114,16 @@ TEST_F(WindowTest, EachNameFieldIsNamedByItsLabel) {
     EXPECT_EQ(Form1->Label3->FocusControl(), nullptr);
 }
 
+// The browse buttons keep their caption; a screen reader says what each chooses.
+TEST_F(WindowTest, EachBrowseButtonIsNamedByWhatItChooses) {
+    EXPECT_EQ(ReadControl(*Form1->Button1).Text, ". . .");
+    EXPECT_EQ(ReadControl(*Form1->Button2).Text, ". . .");
+    if (const char* reason = ButtonNamesUnreadable()) GTEST_SKIP() << reason;
+    EXPECT_EQ(AccessibleName(*Form1->Button1), "Choisir le fichier extrait de RIVO");
+    EXPECT_EQ(AccessibleName(*Form1->Button2), "Choisir le fichier pour QUILDO");
+    EXPECT_EQ(AccessibleName(*Form1->Button3), "Convertir");
+}
+
 TEST_F(WindowTest, LabelsStayLeftOfTheirEditFields) {
     TControlView label1 = ReadControl(*Form1->Label1);
     TControlView label2 = ReadControl(*Form1->Label2);

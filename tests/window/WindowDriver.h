@@ -56,6 +56,9 @@ bool DropFiles(TEdit& edit, const std::vector<AnsiString>& files);
 // What a screen reader says on the control, through the platform's
 // accessibility interface.
 AnsiString AccessibleName(TControl& control);
+// Why the platform's accessibility cannot tell a button's name apart from
+// its caption here (null: it can).
+const char* ButtonNamesUnreadable();
 // Waits (a few seconds at most) until the form is the active window with
 // the keyboard focus on one of its controls.
 bool HasKeyboard(TForm& form);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractProxyModel>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -132,7 +133,9 @@ public:
         auto* dialog = Dialog();
         if (!dialog) return names;
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-        auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        // The list shows the file model through the dialog's proxy.
+        auto* proxy = list ? qobject_cast<QAbstractProxyModel*>(list->model()) : nullptr;
+        auto* model = qobject_cast<QFileSystemModel*>(proxy ? proxy->sourceModel() : list ? list->model() : nullptr);
         if (!model) {
             ADD_FAILURE() << "file dialog without its list";
             return names;
@@ -144,12 +147,13 @@ public:
         waited.start();
         for (int settled = 0; settled < 5 || (count == 0 && waited.elapsed() < 2000);) {
             Pause(60);
-            int now = model->rowCount(list->rootIndex());
+            int now = list->model()->rowCount(list->rootIndex());
             settled = now == count ? settled + 1 : 0;
             count = now;
         }
         for (int row = 0; row < count; ++row) {
-            QModelIndex index = model->index(row, 0, list->rootIndex());
+            QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+            if (proxy) index = proxy->mapToSource(index);
             if (!model->isDir(index) && (model->flags(index) & Qt::ItemIsEnabled))
                 names.push_back(FromQString(model->fileName(index)));
         }
@@ -333,6 +337,8 @@ AnsiString AccessibleName(TControl& control) {
     return a ? FromQString(a->text(QAccessible::Name)) : AnsiString();
 }
 
+const char* ButtonNamesUnreadable() { return nullptr; }
+
 bool HasKeyboard(TForm& form) {
     QWidget* w = WidgetOf(form);
     auto has = [w] {
@@ -382,9 +388,11 @@ TFormView ReadForm(TForm& form) {
     view.HasMenu = w->findChild<QMenuBar*>() != nullptr;
     view.Visible = w->isVisible();
     // The program's icon is built in as :/icon; no theme has it in the tests.
-    const QImage own = QImage(QStringLiteral(":/icon/32x32.png")).convertToFormat(QImage::Format_ARGB32);
-    view.HasProgramIcon =
-        !own.isNull() && w->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32) == own;
+    // Premultiplied, as a pixmap holds the drawing's smoothed edges.
+    const QImage own =
+        QImage(QStringLiteral(":/icon/32x32.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    view.HasProgramIcon = !own.isNull() && w->windowIcon().pixmap(32, 32).toImage().convertToFormat(
+                                               QImage::Format_ARGB32_Premultiplied) == own;
     return view;
 }
 

@@ -511,6 +511,12 @@ AnsiString AccessibleName(TControl& control) {
     return result.empty() ? NameFromLabelBefore(h) : result;
 }
 
+const char* ButtonNamesUnreadable() {
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        return "Wine's oleacc names no push button and keeps no annotation (IAccPropServices)";
+    return nullptr;
+}
+
 bool HasKeyboard(TForm& form) {
     HWND h = HwndOf(form);
     auto has = [h] {

@@ -3,16 +3,100 @@
 // the same on every desktop.
 // Implements: CreateFileDialogImpl.
 // Departs: a pattern's ';' becomes Qt's ' ', and the dialog opens in the
-// last choice's folder before the initial one.
+// last choice's folder before the initial one. Sizes, dates and types read
+// in French whatever the session's locale (Qt's file model formats them in
+// the system's, and names a folder "Folder"); the list's columns are sized
+// from the font, so that they read whole at any dpi.
 #include "vcl/Backend.h"
 #include "vcl/qt/Modal.h"
 #include "vcl/qt/Text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
+
+const QLocale& French() {
+    static const QLocale french(QLocale::French, QLocale::France);
+    return french;
+}
+
+// The file list's size, type and date columns, in French.
+class FrenchFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        switch (index.column()) {
+        case 1: return info.isDir() ? QString() : French().formattedDataSize(info.size());
+        case 2: return info.isDir() ? QStringLiteral("Dossier") : files->type(source);
+        default: return French().toString(info.lastModified(), QLocale::ShortFormat);
+        }
+    }
+};
+
+// The types' names come from the MIME database in the default locale's
+// language: French while the dialog is open.
+class TFrenchDefault {
+public:
+    TFrenchDefault() { QLocale::setDefault(French()); }
+    ~TFrenchDefault() { QLocale::setDefault(before_); }
+    TFrenchDefault(const TFrenchDefault&) = delete;
+    TFrenchDefault& operator=(const TFrenchDefault&) = delete;
+
+private:
+    QLocale before_;
+};
+
+// Wide enough for the column's heading and the longest of texts, in the
+// list's font, with room for the padding and the sort arrow.
+int ColumnWidth(const QTreeView& list, int column, std::initializer_list<QString> texts) {
+    const QFontMetrics metrics(list.font());
+    const QFontMetrics heading(list.header()->font());
+    int width = heading.horizontalAdvance(list.model()->headerData(column, Qt::Horizontal).toString()) +
+                heading.averageCharWidth() * 2;
+    for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
+    return width + metrics.averageCharWidth() * 3;
+}
+
+// Every column whole, the names with room for about 32 characters, and the
+// dialog wide enough to show them beside its places.
+void SizeColumns(QFileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    const QFontMetrics metrics(list->font());
+    const QDateTime sample(QDate(2026, 12, 28), QTime(23, 59));
+    const int widths[] = {
+        metrics.averageCharWidth() * 32,
+        ColumnWidth(*list, 1, {French().formattedDataSize(999999999), French().formattedDataSize(999)}),
+        ColumnWidth(*list, 2, {QStringLiteral("document texte"), QStringLiteral("document CSV"),
+                               QStringLiteral("Dossier")}),
+        ColumnWidth(*list, 3, {French().toString(sample, QLocale::ShortFormat)}),
+    };
+    int total = 0;
+    for (int column = 0; column < 4; ++column) {
+        list->header()->resizeSection(column, widths[column]);
+        total += widths[column];
+    }
+    list->header()->setStretchLastSection(false);
+    const int sidebar = 0.25 * total;
+    dialog.resize(std::max(dialog.width(), total + sidebar + metrics.averageCharWidth() * 8), dialog.height());
+}
 
 // Qt reads the patterns from the parentheses ending a filter's text, space
 // separated: a description already ending with them is shown as it stands.
@@ -28,8 +112,11 @@ public:
     TFileDialogResult Execute(const TFileDialogRequest& request, TFormImpl* owner) override {
         QWidget* parent = owner ? static_cast<QWidget*>(owner->Handle()) : nullptr;
         TModalScope scope(parent);
+        TFrenchDefault french;
         QFileDialog dialog(parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setLocale(French());
+        dialog.setProxyModel(new FrenchFileList(&dialog));
         dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile);
@@ -55,6 +142,7 @@ public:
             folder = QDir::currentPath();
         dialog.setDirectory(folder);
         if (!request.FileName.empty()) dialog.selectFile(last.fileName());
+        SizeColumns(dialog);
 
         TFileDialogResult result;
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;

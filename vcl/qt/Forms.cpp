@@ -10,6 +10,8 @@
 #include "vcl/qt/Modal.h"
 #include "vcl/qt/Text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -81,9 +83,17 @@ private:
     QMargins frame_;
 };
 
+// A top-level QWidget is a "filler" to screen readers; the form is a frame.
+QAccessibleInterface* FormFactory(const QString&, QObject* object) {
+    auto* form = dynamic_cast<FormWidget*>(object);
+    return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
 class QtForm : public TFormImpl {
 public:
     explicit QtForm(TFormEvents events) : widget_(new FormWidget(std::move(events))) {
+        static const bool factoryInstalled = (QAccessible::installFactory(FormFactory), true);
+        (void)factoryInstalled;
         widget_->setAutoFillBackground(true);
     }
     ~QtForm() override { delete widget_.data(); }

@@ -3,9 +3,13 @@
 // Implements: CreateLabelImpl, CreateEditImpl, CreateButtonImpl.
 // Departs: no button is ever Qt's default one, so the default-button look
 // never shows; Enter on the focused button clicks it from its own key event.
+// Qt has no notification role: a notice is a status bar whose every caption
+// sends NameChanged, and Alert when not empty.
 #include "vcl/Backend.h"
 #include "vcl/qt/Text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -101,9 +105,39 @@ protected:
     }
 };
 
-class QtLabel : public QtControl<TLabelImpl, QLabel> {
+// A label that knows whether it is a notice, for the accessibility factory.
+class LabelWidget : public QLabel {
 public:
-    explicit QtLabel(QWidget* parent) : QtControl(new QLabel(parent), QPalette::WindowText) {
+    using QLabel::QLabel;
+    bool Notice = false;
+};
+
+// A notice as screen readers see it: a status line named by its text.
+class NoticeAccessible : public QAccessibleWidget {
+public:
+    explicit NoticeAccessible(QWidget* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* NoticeFactory(const QString&, QObject* object) {
+    auto* label = dynamic_cast<LabelWidget*>(object);
+    return label && label->Notice ? new NoticeAccessible(label) : nullptr;
+}
+
+void Announce(QWidget* widget, QAccessible::Event event) {
+    QAccessibleEvent e(widget, event);
+    QAccessible::updateAccessibility(&e);
+}
+
+class QtLabel : public QtControl<TLabelImpl, LabelWidget> {
+public:
+    explicit QtLabel(QWidget* parent) : QtControl(new LabelWidget(parent), QPalette::WindowText) {
+        static const bool factoryInstalled = (QAccessible::installFactory(NoticeFactory), true);
+        (void)factoryInstalled;
         widget_->setTextFormat(Qt::PlainText);
         widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget_->setMargin(0);
@@ -112,7 +146,12 @@ public:
         widget_->show();
     }
 
-    void SetCaption(const AnsiString& caption) override { widget_->setText(ToQString(caption)); }
+    void SetCaption(const AnsiString& caption) override {
+        widget_->setText(ToQString(caption));
+        if (!widget_->Notice) return;
+        Announce(widget_, QAccessible::NameChanged);
+        if (!caption.empty()) Announce(widget_, QAccessible::Alert);
+    }
 
     TSize TextExtent() const override {
         QFontMetrics metrics(widget_->font());
@@ -122,6 +161,16 @@ public:
     // Qt's accessibility names a field after its buddy label.
     void SetFocusControl(TWinControlImpl* control) override {
         widget_->setBuddy(control ? static_cast<QWidget*>(control->Handle()) : nullptr);
+    }
+
+    // Qt keeps the interface it made: one made before is dropped, so that the
+    // factory makes the new one.
+    void SetNotice(bool notice) override {
+        if (widget_->Notice == notice) return;
+        widget_->Notice = notice;
+        if (!QAccessible::isActive()) return;
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget_.data()))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 };
 
@@ -147,6 +196,7 @@ public:
 
     void SetTabStop(bool tabStop) override { widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
     void SetCaption(const AnsiString& caption) override { widget_->setText(ToQString(caption)); }
+    void SetAccessibleName(const AnsiString& name) override { widget_->setAccessibleName(ToQString(name)); }
 };
 
 }  // namespace

@@ -4,7 +4,12 @@
 // Implements: CreateLabelImpl, CreateEditImpl, CreateButtonImpl.
 // Departs: a label's focus control is told to screen readers by placing the
 // label just before it in the controls' order; the default-button look is
-// the focused button's, set against the dialog manager's own choice.
+// the focused button's, set against the dialog manager's own choice. A
+// button's accessible name and a notice's status role and live setting are
+// oleacc's annotations (IAccPropServices); a notice's caption sends
+// EVENT_OBJECT_NAMECHANGE and EVENT_OBJECT_LIVEREGIONCHANGED. Under Wine
+// only the controls' texts and the events' being sent can be checked: its
+// oleacc names no push button and keeps no annotation.
 #include "vcl/Backend.h"
 #include "rtl/Encoding.h"
 #include "vcl/win32/Child.h"
@@ -13,9 +18,51 @@
 #include "vcl/win32/Text.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 namespace {
+
+// oleacc's annotation service and the properties it is given, defined here:
+// the import libraries that hold them clash with the one that holds the
+// rest of oleacc's identifiers. LiveSetting is UI Automation's.
+constexpr GUID AccPropServicesClass{0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr GUID AccPropServicesInterface{0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+constexpr GUID NameProperty{0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+constexpr GUID RoleProperty{0xcb905ff2, 0x7bd1, 0x4c05, {0xb3, 0xc8, 0xe6, 0xc2, 0x41, 0x36, 0x4d, 0x70}};
+constexpr GUID LiveSettingProperty{0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG Assertive = 2;
+
+// oleacc's annotation service, on this thread's COM apartment (kept for the
+// process's life); null where the system has none.
+IAccPropServices* AccPropServices() {
+    static IAccPropServices* services = [] {
+        IAccPropServices* made = nullptr;
+        const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (FAILED(init) && init != RPC_E_CHANGED_MODE) return made;
+        if (FAILED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface,
+                                    reinterpret_cast<void**>(&made))))
+            made = nullptr;
+        return made;
+    }();
+    return services;
+}
+
+void Annotate(HWND hwnd, const MSAAPROPID& property, LONG value) {
+    if (IAccPropServices* services = AccPropServices()) {
+        VARIANT v{};
+        v.vt = VT_I4;
+        v.lVal = value;
+        services->SetHwndProp(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property, v);
+    }
+}
+
+// What oleacc keeps of a window goes with it.
+void ClearAnnotations(HWND hwnd) {
+    const MSAAPROPID props[] = {NameProperty, RoleProperty, LiveSettingProperty};
+    if (IAccPropServices* services = AccPropServices())
+        services->ClearHwndProps(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
+}
 
 // Every control's own messages reach TWin32Child::OwnMessage first.
 LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR child) {
@@ -85,8 +132,23 @@ protected:
 class Win32Label : public Win32Control<TLabelImpl> {
 public:
     explicit Win32Label(TFormImpl& parent) : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {}
+    ~Win32Label() override {
+        if (notice_) ClearAnnotations(hwnd_);
+    }
 
-    void SetCaption(const AnsiString& caption) override { SetWindowTextTo(hwnd_, caption); }
+    void SetCaption(const AnsiString& caption) override {
+        SetWindowTextTo(hwnd_, caption);
+        if (!notice_) return;
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+        NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+    }
+
+    void SetNotice(bool notice) override {
+        notice_ = notice;
+        if (!notice) return ClearAnnotations(hwnd_);
+        Annotate(hwnd_, RoleProperty, ROLE_SYSTEM_STATUSBAR);
+        Annotate(hwnd_, LiveSettingProperty, Assertive);
+    }
 
     TSize TextExtent() const override {
         const std::wstring text = Cp1252ToWide(WindowText(hwnd_));
@@ -118,6 +180,9 @@ public:
         SetBkColor(dc, formColor);
         return formBrush;
     }
+
+private:
+    bool notice_ = false;
 };
 
 class Win32Edit : public Win32Control<TEditImpl> {
@@ -157,9 +222,21 @@ class Win32Button : public Win32Control<TButtonImpl> {
 public:
     Win32Button(TFormImpl& parent, std::function<void()> onClick)
         : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0), onClick_(std::move(onClick)) {}
+    ~Win32Button() override {
+        if (named_) ClearAnnotations(hwnd_);
+    }
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
     void SetCaption(const AnsiString& caption) override { SetWindowTextTo(hwnd_, caption); }
+
+    void SetAccessibleName(const AnsiString& name) override {
+        named_ = !name.empty();
+        IAccPropServices* services = AccPropServices();
+        if (!services) return;
+        if (!named_) return ClearAnnotations(hwnd_);
+        services->SetHwndPropStr(hwnd_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, NameProperty,
+                                 Cp1252ToWide(name).c_str());
+    }
 
     void Command(WORD notification) override {
         if (notification == BN_CLICKED && onClick_) onClick_();
@@ -189,6 +266,7 @@ public:
 private:
     std::function<void()> onClick_;
     bool focused_ = false;
+    bool named_ = false;
 };
 
 }  // namespace
