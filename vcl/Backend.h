@@ -85,6 +85,7 @@ public:
 class TEditImpl : public TWinControlImpl {
 public:
     virtual AnsiString Text() const = 0;
+    virtual bool TextFitsAnsi() const = 0;
     virtual void SetText(const AnsiString& text) = 0;
 };
 
@@ -118,6 +119,7 @@ struct TFileDialogRequest {
 struct TFileDialogResult {
     bool Confirmed = false;
     AnsiString FileName;   // full name
+    bool FileNameFitsAnsi = true;
     int FilterIndex = 1;
 };
 
