@@ -1,9 +1,19 @@
-// TForm1's handlers: the two dialogs, Convertir and Quitter.
+// TForm1: made from its description, with the default output in the home
+// folder outside Windows; its handlers: the two dialogs, Convertir and Quitter.
 #include "ui/Unit1.h"
 
 #include "core/UAvis.h"
 #include "core/UConversion.h"
 #include "rtl/SysUtils.h"
+
+#ifndef _WIN32
+#include "rtl/Encoding.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#endif
 
 TForm1* Form1 = nullptr;
 
@@ -18,7 +28,38 @@ void RefuserNomImpossible(bool tientEnAnsi, const char* champ) {
 }
 }  // namespace
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner) { CreateFromDescription(*this, DescriptionForm1); }
+#ifndef _WIN32
+namespace {
+
+// "C:\exportrv.csv" names no folder here: the output goes to the user's home
+// folder, as a name Windows-1252 can hold (else the current folder).
+AnsiString DossierPersonnel() {
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env == '/') home = env;
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    AnsiString folder;
+    if (home.empty() || !Utf8ToCp1252(home, folder)) return "";
+    return folder;
+}
+
+void SortieDansDossierPersonnel(TForm1& form) {
+    const AnsiString dossier = DossierPersonnel();
+    const AnsiString prefixe = dossier.empty() ? AnsiString() : dossier == "/" ? dossier : dossier + "/";
+    form.Edit2->SetText(prefixe + "exportrv.csv");
+    form.SaveDialog1->FileName = prefixe + "exportrv";
+    form.SaveDialog1->InitialDir = dossier;
+}
+
+}  // namespace
+#endif
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+    CreateFromDescription(*this, DescriptionForm1);
+#ifndef _WIN32
+    SortieDansDossierPersonnel(*this);
+#endif
+}
 
 void TForm1::Button1Click(TObject*) {
     OpenDialog1->Options = {ofFileMustExist};

@@ -2,15 +2,6 @@
 // area, sizes, texts, fonts, tab order and click handlers.
 #include "ui/Unit1.h"
 
-#ifndef _WIN32
-#include "rtl/Encoding.h"
-
-#include <cstdlib>
-#include <pwd.h>
-#include <string>
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr TFontDescription Gras13{false, -13, fsBold, clWindowText};
@@ -21,31 +12,10 @@ constexpr TLabelSizing FixedSize = TLabelSizing::Fixed;
 // line takes the room up to the window's edge.
 constexpr TLabelSizing Elargi = TLabelSizing::WidensToText;
 
-#ifdef _WIN32
+// Outside Windows, TForm1 puts the home folder in their place.
 const char* const SortieParDefaut = "C:\\exportrv.csv";
 const char* const NomEnregistrement = "C:\\exportrv";
 const char* const DossierEnregistrement = "C:";
-#else
-// "C:\exportrv.csv" names no folder here: the output goes to the user's home
-// folder, as a name Windows-1252 can hold (else the current folder).
-AnsiString DossierPersonnel() {
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env && *env == '/') home = env;
-    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    AnsiString folder;
-    if (home.empty() || !Utf8ToCp1252(home, folder)) return "";
-    return folder;
-}
-
-const AnsiString Dossier = DossierPersonnel();
-const AnsiString Prefixe = Dossier.empty() ? AnsiString() : Dossier == "/" ? Dossier : Dossier + "/";
-const AnsiString Sortie = Prefixe + "exportrv.csv";
-const AnsiString Enregistrement = Prefixe + "exportrv";
-const char* const SortieParDefaut = Sortie.c_str();
-const char* const NomEnregistrement = Enregistrement.c_str();
-const char* const DossierEnregistrement = Dossier.c_str();
-#endif
 
 using C = TComponentDescription<TForm1>;
 

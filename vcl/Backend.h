@@ -62,10 +62,7 @@ public:
     virtual void* Handle() const = 0;
 };
 
-class TControlImpl : public TWindowImpl {
-public:
-    virtual void SetVisible(bool visible) = 0;
-};
+class TControlImpl : public TWindowImpl {};
 
 class TWinControlImpl : public TControlImpl {
 public:
@@ -75,7 +72,6 @@ public:
 class TLabelImpl : public TControlImpl {
 public:
     virtual void SetCaption(const AnsiString& caption) = 0;
-    virtual void SetWordWrap(bool wordWrap) = 0;
     // The size the caption takes on one line in the label's font, at 96 dpi.
     virtual TSize TextExtent() const = 0;
     // The control the label names (null: none), for screen readers.
@@ -140,7 +136,6 @@ public:
     // Handles messages until QuitLoop.
     virtual void RunLoop() = 0;
     virtual void QuitLoop() = 0;
-    virtual void ProcessMessages() = 0;
     // Modal to owner (may be null): the stop icon and one OK button.
     virtual void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) = 0;
 };

@@ -2,9 +2,9 @@
 #include "vcl/Controls.h"
 
 #include "vcl/Backend.h"
-#include "vcl/Forms.h"
 
 #include <algorithm>
+#include <climits>
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
     if (owner_) owner_->components_.push_back(this);
@@ -29,14 +29,35 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const {
     return nullptr;
 }
 
-TControl::TControl(TForm* parent, std::unique_ptr<TControlImpl> impl)
+void TControlParent::SetControlsFont(const TFont& font) {
+    font_ = font;
+    for (TControl* c : controls_) c->ParentFontChanged();
+}
+
+std::vector<TWinControlImpl*> TControlParent::TabStops() const {
+    std::vector<TWinControl*> stops;
+    for (TControl* c : controls_)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->TabStop()) stops.push_back(w);
+    // Equal or missing orders keep creation order.
+    std::stable_sort(stops.begin(), stops.end(), [](TWinControl* a, TWinControl* b) {
+        return (a->TabOrder() < 0 ? INT_MAX : a->TabOrder()) < (b->TabOrder() < 0 ? INT_MAX : b->TabOrder());
+    });
+    std::vector<TWinControlImpl*> order;
+    for (TWinControl* w : stops) order.push_back(&static_cast<TWinControlImpl&>(w->ControlImpl()));
+    return order;
+}
+
+TControl::TControl(TControlParent* parent, std::unique_ptr<TControlImpl> impl)
     : TComponent(parent), parent_(parent), impl_(std::move(impl)), font_(parent->Font()) {
-    parent_->AddControl(this);
+    parent_->controls_.push_back(this);
     impl_->SetBounds(bounds_);
     ApplyFont();
 }
 
-TControl::~TControl() { parent_->RemoveControl(this); }
+TControl::~TControl() {
+    auto& controls = parent_->controls_;
+    controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     bounds_ = {left, top, width, height};
@@ -49,11 +70,6 @@ void TControl::SetFont(const TFont& font) {
     ApplyFont();
 }
 
-void TControl::SetParentFont(bool parentFont) {
-    parentFont_ = parentFont;
-    ApplyFont();
-}
-
 void TControl::ParentFontChanged() {
     if (parentFont_) ApplyFont();
 }
@@ -61,11 +77,6 @@ void TControl::ParentFontChanged() {
 void TControl::ApplyFont() {
     impl_->SetFont(parentFont_ ? parent_->Font() : font_);
     FontApplied();
-}
-
-void TControl::SetVisible(bool visible) {
-    visible_ = visible;
-    impl_->SetVisible(visible);
 }
 
 void* TControl::Handle() const { return impl_->Handle(); }

@@ -29,8 +29,6 @@ public:
     const AnsiString& Name() const { return name_; }
     void SetName(const AnsiString& name) { name_ = name; }
 
-    int ComponentCount() const { return static_cast<int>(components_.size()); }
-    TComponent* Components(int index) const { return components_.at(index); }
     TComponent* FindComponent(const AnsiString& name) const;
 
 protected:
@@ -54,16 +52,39 @@ struct TSize {
     bool operator==(const TSize&) const = default;
 };
 
-class TForm;
+class TControl;
 class TControlImpl;
+class TWinControlImpl;
 
-// A control placed in a form's client area; coordinates are in pixels at
-// 96 dpi. Font applies when ParentFont is false, the form's font otherwise.
+// What controls sit in: the form. Its controls register here themselves, in
+// creation order, and those without a font of their own follow its font.
+class TControlParent : public TComponent {
+public:
+    const TFont& Font() const { return font_; }
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    // The client area's width as it is now, at 96 dpi.
+    virtual int ClientWidth() const = 0;
+
+protected:
+    using TComponent::TComponent;
+    // Keeps font and gives it to the controls that follow it.
+    void SetControlsFont(const TFont& font);
+    // The impls of the controls the Tab key stops on, ordered by TabOrder.
+    std::vector<TWinControlImpl*> TabStops() const;
+
+private:
+    friend class TControl;   // registers itself
+    std::vector<TControl*> controls_;
+    TFont font_;
+};
+
+// A control placed in its form's client area; coordinates are in pixels at
+// 96 dpi. Its own font, once set, replaces the form's.
 class TControl : public TComponent {
 public:
     ~TControl() override;
 
-    TForm* Parent() const { return parent_; }
+    TControlParent* Parent() const { return parent_; }
 
     int Left() const { return bounds_.Left; }
     int Top() const { return bounds_.Top; }
@@ -74,35 +95,30 @@ public:
 
     const TFont& Font() const { return font_; }
     void SetFont(const TFont& font);
-    bool ParentFont() const { return parentFont_; }
-    void SetParentFont(bool parentFont);
-
-    bool Visible() const { return visible_; }
-    void SetVisible(bool visible);
 
     // The toolkit's object (QWidget*, HWND), for test drivers only.
     void* Handle() const;
 
-    // Called by the form when its own font changes.
-    void ParentFontChanged();
-
 protected:
-    friend class TForm;    // applies the tab order to the controls' impls
-    friend class TLabel;   // names its focus control's impl
+    friend class TControlParent;   // gives its font and tab order to the impls
     // The concrete control creates its impl and hands it over at once.
-    TControl(TForm* parent, std::unique_ptr<TControlImpl> impl);
+    TControl(TControlParent* parent, std::unique_ptr<TControlImpl> impl);
     TControlImpl& ControlImpl() const { return *impl_; }
+    // Another control's impl: a label names its focus control's.
+    static TControlImpl& ImplOf(const TControl& control) { return *control.impl_; }
     void ApplyFont();
     // After the effective font reached the toolkit.
     virtual void FontApplied() {}
 
 private:
-    TForm* parent_;
+    // The parent's font changed.
+    void ParentFontChanged();
+
+    TControlParent* parent_;
     std::unique_ptr<TControlImpl> impl_;
     TRect bounds_;
     TFont font_;
     bool parentFont_ = true;
-    bool visible_ = true;
 };
 
 // A control that can take the keyboard focus; TabOrder orders the Tab key's

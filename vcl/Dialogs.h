@@ -9,11 +9,9 @@
 #include <memory>
 
 enum TOpenOption : std::uint8_t {
-    ofReadOnly,
     ofOverwritePrompt,   // ask before choosing an existing file
     ofHideReadOnly,      // no read-only check box (the Qt dialog has none anyway)
     ofNoChangeDir,       // keep the current folder after a confirmed dialog
-    ofPathMustExist,
     ofFileMustExist,     // refuse a name that designates no file
     ofEnableSizing,
 };

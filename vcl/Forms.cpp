@@ -6,18 +6,15 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Backend.h"
 
-#include <algorithm>
-#include <climits>
-
 TApplication* Application = nullptr;
 
 // ---------------------------------------------------------------------------
 
 TForm::TForm(TComponent* owner)
-    : TComponent(owner), impl_(CreateFormImpl(TFormEvents{[this] { CloseRequested(); }})) {
+    : TControlParent(owner), impl_(CreateFormImpl(TFormEvents{[this] { CloseRequested(); }})) {
     impl_->SetBounds(bounds_);
     impl_->SetColor(color_);
-    impl_->SetFont(font_);
+    impl_->SetFont(Font());
 }
 
 // The controls' toolkit objects live inside the form's: free them first.
@@ -41,9 +38,8 @@ void TForm::SetColor(TColor color) {
 }
 
 void TForm::SetFont(const TFont& font) {
-    font_ = font;
     impl_->SetFont(font);
-    for (TControl* c : controls_) c->ParentFontChanged();
+    SetControlsFont(font);
 }
 
 void TForm::Show() { impl_->Show(); }
@@ -56,24 +52,9 @@ void TForm::CloseRequested() {
     if (Application && Application->MainForm() == this) Application->Terminate();
 }
 
-void TForm::ApplyTabOrder() {
-    std::vector<TWinControl*> stops;
-    for (TControl* c : controls_)
-        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->TabStop()) stops.push_back(w);
-    // Equal or missing orders keep creation order.
-    std::stable_sort(stops.begin(), stops.end(), [](TWinControl* a, TWinControl* b) {
-        return (a->TabOrder() < 0 ? INT_MAX : a->TabOrder()) < (b->TabOrder() < 0 ? INT_MAX : b->TabOrder());
-    });
-    std::vector<TWinControlImpl*> order;
-    for (TWinControl* w : stops) order.push_back(&static_cast<TWinControlImpl&>(w->ControlImpl()));
-    impl_->SetTabOrder(order);
-}
+void TForm::ApplyTabOrder() { impl_->SetTabOrder(TabStops()); }
 
 void* TForm::Handle() const { return impl_->Handle(); }
-
-void TForm::RemoveControl(TControl* control) {
-    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
-}
 
 // ---------------------------------------------------------------------------
 
@@ -114,8 +95,6 @@ void TApplication::Terminate() {
     terminated_ = true;
     if (running_) impl_->QuitLoop();
 }
-
-void TApplication::ProcessMessages() { impl_->ProcessMessages(); }
 
 void TApplication::ShowException(std::exception_ptr e) {
     impl_->ShowErrorBox(title_, TexteException(e), mainForm_ ? &mainForm_->Impl() : nullptr);

@@ -16,7 +16,7 @@ class TApplicationImpl;
 
 // A top-level window. Left/Top/Width/Height are the outer frame's, as on
 // Windows; the backend places the client area inside an ordinary frame.
-class TForm : public TComponent {
+class TForm : public TControlParent {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -29,12 +29,10 @@ public:
     int Width() const { return bounds_.Width; }
     int Height() const { return bounds_.Height; }
     void SetBounds(int left, int top, int width, int height);
-    // The client area's width as it is now.
-    int ClientWidth() const;
+    int ClientWidth() const override;
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
-    const TFont& Font() const { return font_; }
     void SetFont(const TFont& font);
 
     void Show();
@@ -51,20 +49,13 @@ public:
     void* Handle() const;
     TFormImpl& Impl() const { return *impl_; }
 
-    // Controls register themselves here, in creation order.
-    void AddControl(TControl* control) { controls_.push_back(control); }
-    void RemoveControl(TControl* control);
-    const std::vector<TControl*>& Controls() const { return controls_; }
-
 private:
     void CloseRequested();
 
     std::unique_ptr<TFormImpl> impl_;
-    std::vector<TControl*> controls_;
     AnsiString caption_;
     TRect bounds_{0, 0, 320, 240};
     TColor color_ = clBtnFace;
-    TFont font_;
 };
 
 class TApplication : public TComponent {
@@ -89,7 +80,6 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
-    void ProcessMessages();
 
     // The executable's file name without folder, cut at its first full
     // stop, its first letter capital and the others small: "Rivo2quildo".

@@ -9,9 +9,7 @@
 // index in the low byte, resolved by the backend to the platform's own.
 using TColor = std::uint32_t;
 
-constexpr TColor clBlack = 0x000000;
 constexpr TColor clRed = 0x0000FF;
-constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clSystemColor = 0x80000000u;
 constexpr TColor clWindowText = clSystemColor | 8;
 constexpr TColor clBtnFace = clSystemColor | 15;
@@ -23,7 +21,7 @@ constexpr int GreenOf(TColor c) { return (c >> 8) & 0xFF; }
 constexpr int BlueOf(TColor c) { return (c >> 16) & 0xFF; }
 constexpr TColor RGBColor(int r, int g, int b) { return TColor(r) | TColor(g) << 8 | TColor(b) << 16; }
 
-enum class TFontStyle : std::uint8_t { Bold = 1, Italic = 2, Underline = 4 };
+enum class TFontStyle : std::uint8_t { Bold = 1 };
 using TFontStyles = std::uint8_t;
 constexpr TFontStyles fsNone = 0;
 constexpr TFontStyles fsBold = static_cast<TFontStyles>(TFontStyle::Bold);
@@ -37,8 +35,6 @@ struct TFont {
     TColor Color = clWindowText;
 
     bool Bold() const { return Has(TFontStyle::Bold); }
-    bool Italic() const { return Has(TFontStyle::Italic); }
-    bool Underline() const { return Has(TFontStyle::Underline); }
     bool Has(TFontStyle style) const { return (Style & static_cast<TFontStyles>(style)) != 0; }
     int PixelHeight() const { return Height < 0 ? -Height : Height; }
     bool operator==(const TFont&) const = default;

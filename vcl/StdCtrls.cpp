@@ -6,10 +6,7 @@
 
 #include <algorithm>
 
-TLabel::TLabel(TForm* parent) : TControl(parent, CreateLabelImpl(parent->Impl())) {
-    Impl().SetWordWrap(wordWrap_);
-    AdjustBounds();
-}
+TLabel::TLabel(TForm* parent) : TControl(parent, CreateLabelImpl(parent->Impl())) { AdjustBounds(); }
 
 TLabelImpl& TLabel::Impl() const { return static_cast<TLabelImpl&>(ControlImpl()); }
 
@@ -24,11 +21,6 @@ void TLabel::SetAutoSize(bool autoSize) {
     AdjustBounds();
 }
 
-void TLabel::SetWordWrap(bool wordWrap) {
-    wordWrap_ = wordWrap;
-    Impl().SetWordWrap(wordWrap);
-}
-
 void TLabel::SetWidensToText(bool widens) {
     widensToText_ = widens;
     AdjustBounds();
@@ -36,7 +28,7 @@ void TLabel::SetWidensToText(bool widens) {
 
 void TLabel::SetFocusControl(TWinControl* control) {
     focusControl_ = control;
-    Impl().SetFocusControl(control ? &static_cast<TWinControlImpl&>(control->ControlImpl()) : nullptr);
+    Impl().SetFocusControl(control ? &static_cast<TWinControlImpl&>(ImplOf(*control)) : nullptr);
 }
 
 void TLabel::SetBounds(int left, int top, int width, int height) {

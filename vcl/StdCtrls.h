@@ -3,12 +3,13 @@
 
 #include "vcl/Controls.h"
 
+class TForm;
 class TLabelImpl;
 class TEditImpl;
 class TButtonImpl;
 
 // A text with no frame. AutoSize (the default) fits the label to its text
-// whenever the text or the font changes; WordWrap is off by default. A fixed
+// whenever the text or the font changes; it never wraps. A fixed
 // label that WidensToText keeps its width unless its text is wider: it then
 // widens to the text, no further than its form's client area.
 class TLabel : public TControl {
@@ -19,8 +20,6 @@ public:
     void SetCaption(const AnsiString& caption);
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
-    bool WordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool wordWrap);
     bool WidensToText() const { return widensToText_; }
     void SetWidensToText(bool widens);
     // The control this label names: a screen reader says the label's text on it.
@@ -38,7 +37,6 @@ private:
 
     AnsiString caption_;
     bool autoSize_ = true;
-    bool wordWrap_ = false;
     bool widensToText_ = false;
     int designedWidth_ = 0;
     TWinControl* focusControl_ = nullptr;

@@ -164,8 +164,6 @@ public:
         if (loop_) loop_->quit();
     }
 
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
         QWidget* parent = owner ? static_cast<QWidget*>(owner->Handle()) : nullptr;
         TModalScope scope(parent);

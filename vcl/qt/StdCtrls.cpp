@@ -38,7 +38,6 @@ public:
         widget_->setPalette(palette);
     }
 
-    void SetVisible(bool visible) override { widget_->setVisible(visible); }
     void* Handle() const override { return widget_.data(); }
 
 protected:
@@ -114,7 +113,6 @@ public:
     }
 
     void SetCaption(const AnsiString& caption) override { widget_->setText(ToQString(caption)); }
-    void SetWordWrap(bool wordWrap) override { widget_->setWordWrap(wordWrap); }
 
     TSize TextExtent() const override {
         QFontMetrics metrics(widget_->font());

@@ -32,8 +32,6 @@ QFont ToQFont(const TFont& font) {
     f.setFamilies(FontFamilies(font.Name));
     f.setPixelSize(font.PixelHeight());
     f.setBold(font.Bold());
-    f.setItalic(font.Italic());
-    f.setUnderline(font.Underline());
     return f;
 }
 

@@ -17,9 +17,8 @@ DWORD FlagsOf(const TOpenOptions& options) {
         TOpenOption option;
         DWORD flag;
     } table[] = {
-        {ofReadOnly, OFN_READONLY},           {ofOverwritePrompt, OFN_OVERWRITEPROMPT},
-        {ofHideReadOnly, OFN_HIDEREADONLY},   {ofNoChangeDir, OFN_NOCHANGEDIR},
-        {ofPathMustExist, OFN_PATHMUSTEXIST}, {ofFileMustExist, OFN_FILEMUSTEXIST},
+        {ofOverwritePrompt, OFN_OVERWRITEPROMPT}, {ofHideReadOnly, OFN_HIDEREADONLY},
+        {ofNoChangeDir, OFN_NOCHANGEDIR},         {ofFileMustExist, OFN_FILEMUSTEXIST},
         {ofEnableSizing, OFN_ENABLESIZING},
     };
     for (const auto& t : table)

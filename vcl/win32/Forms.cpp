@@ -233,17 +233,6 @@ public:
         PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);   // wakes GetMessageW
     }
 
-    void ProcessMessages() override {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            Dispatch(msg);
-        }
-    }
-
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
         HWND parent = owner ? static_cast<HWND>(owner->Handle()) : nullptr;
         if (parent && !IsWindowVisible(parent)) parent = nullptr;

@@ -60,7 +60,6 @@ public:
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
 
-    void SetVisible(bool visible) override { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
     void* Handle() const override { return hwnd_; }
 
     void Rescale(UINT) override {
@@ -88,7 +87,6 @@ public:
     explicit Win32Label(TFormImpl& parent) : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {}
 
     void SetCaption(const AnsiString& caption) override { SetWindowTextTo(hwnd_, caption); }
-    void SetWordWrap(bool wordWrap) override { SetStyleBits(SS_TYPEMASK, wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP); }
 
     TSize TextExtent() const override {
         const std::wstring text = Cp1252ToWide(WindowText(hwnd_));

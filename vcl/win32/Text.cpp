@@ -77,7 +77,7 @@ HFONT CreateFontFor(const TFont& font, UINT dpi) {
             }
     const std::wstring w = Cp1252ToWide(face);
     // A negative height asks for the character height, as the layer means it.
-    return CreateFontW(-charHeight, 0, 0, 0, font.Bold() ? FW_BOLD : FW_NORMAL, font.Italic(), font.Underline(),
+    return CreateFontW(-charHeight, 0, 0, 0, font.Bold() ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                        FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, w.c_str());
 }
