@@ -1,10 +1,12 @@
-// rivo2quildo-cli [--] ENTREE SORTIE: the conversion for scripts. Messages are
-// those the window would show, written as UTF-8, one line each.
+// rivo2quildo-cli [-v] [--] ENTREE SORTIE: the conversion for scripts. Messages
+// are those the window would show, written as UTF-8, one line each; what the
+// run noticed (levels left empty, a transcoded input) follows on stderr.
 #include "core/UAvis.h"
 #include "core/UConversion.h"
 #include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -24,9 +26,15 @@ constexpr int kEchec = 1;
 constexpr int kUsage = 2;
 
 const char kAide[] =
-    "Usage : rivo2quildo-cli [--] ENTREE SORTIE\n"
+    "Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"
     "Convertit l'extraction RIVO ENTREE en fichier d'import QUILDO SORTIE.\n"
     "SORTIE n'est remplac\xE9 que si toute la conversion r\xE9ussit.\n"
+    "ENTREE est lue en Windows-1252 ; un fichier en UTF-8 ou en UTF-16 (avec sa\n"
+    "marque) est transcod\xE9 en Windows-1252, ou refus\xE9 s'il contient un caract\xE8re\n"
+    "que Windows-1252 n'a pas.\n"
+    "Sur la sortie d'erreur : un avertissement quand des enregistrements restent\n"
+    "sans niveau, une note quand ENTREE a \xE9t\xE9 transcod\xE9""e ; rien d'autre si tout va bien.\n"
+    "  -v, --rapport  affiche aussi le nombre d'enregistrements par niveau\n"
     "  -h, --help     affiche cette aide\n"
     "  -V, --version  affiche le nom et la version du programme\n"
     "  --             fin des options : ENTREE et SORTIE peuvent commencer par -\n"
@@ -37,7 +45,7 @@ const char kAide[] =
 
 const char kVersion[] = "rivo2quildo-cli " R2Q_VERSION "\n";
 
-const char kUsageCourt[] = "Usage : rivo2quildo-cli [--] ENTREE SORTIE";
+const char kUsageCourt[] = "Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE";
 
 // False when the text could not be written whole.
 bool EcrireUtf8(std::FILE* flux, const std::string& utf8) {
@@ -94,6 +102,57 @@ std::string EchapperControles(const std::string& utf8) {
 bool EcrireErreurUtf8(const std::string& utf8) { return EcrireUtf8(stderr, EchapperControles(utf8) + "\n"); }
 bool EcrireErreur(const AnsiString& texte) { return EcrireErreurUtf8(Cp1252ToUtf8(texte)); }
 
+// A code as it stands in field 14, shown like a name.
+std::string Code(const AnsiString& code) { return EchapperControles(Cp1252ToUtf8(code)); }
+
+// The quotes a spreadsheet drops when it saves the file again.
+bool GuillemetsManquants(const TRapport& rapport) {
+    for (const auto& [code, fois] : rapport.CodesInconnus)
+        if (IndiceNiveau("\"" + code + "\"") >= 0)
+            return true;
+    return false;
+}
+
+// What the run noticed, on stderr: nothing for a clean run without -v.
+bool EcrireRapport(const TRapport& rapport, bool detaille) {
+    bool ecrit = true;
+    if (rapport.Encodage != TInputEncoding::Windows1252) {
+        const char* forme = rapport.Encodage == TInputEncoding::Utf8      ? "UTF-8"
+                            : rapport.Encodage == TInputEncoding::Utf16LE ? "UTF-16 LE"
+                                                                          : "UTF-16 BE";
+        ecrit &= EcrireErreur(AnsiString("Note : l'extraction \xE9tait en ") + forme +
+                              ", elle a \xE9t\xE9 lue apr\xE8s transcodage en Windows-1252.");
+    }
+    const std::int64_t sans = rapport.SansNiveau();
+    if (sans > 0) {
+        std::vector<std::pair<AnsiString, std::int64_t>> codes(rapport.CodesInconnus.begin(),
+                                                                rapport.CodesInconnus.end());
+        std::stable_sort(codes.begin(), codes.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::string liste;
+        for (std::size_t i = 0; i < codes.size() && i < 5; ++i)
+            liste += (i ? ", " : "") + Code(codes[i].first) + " (" + std::to_string(codes[i].second) + ")";
+        ecrit &= EcrireErreur("Attention : " + std::to_string(sans) + " enregistrement(s) sur " +
+                              std::to_string(rapport.Enregistrements) + " sans niveau.");
+        ecrit &= EcrireErreurUtf8(Cp1252ToUtf8(codes.size() > 5 ? "Codes inconnus les plus fr\xE9quents : "
+                                                                : "Codes inconnus : ") +
+                                  liste);
+        if (GuillemetsManquants(rapport))
+            ecrit &= EcrireErreur("Les guillemets manquent autour des codes (CP au lieu de \"CP\") : le fichier a "
+                                  "sans doute \xE9t\xE9 ouvert puis enregistr\xE9 par un tableur. Convertir "
+                                  "l'extraction telle que RIVO l'a produite.");
+    }
+    if (detaille) {
+        ecrit &= EcrireErreur("Enregistrements convertis : " + std::to_string(rapport.Enregistrements));
+        for (int i = 0; i < NombreNiveaux; ++i) {
+            const TNiveau& n = TableNiveaux[i];
+            ecrit &= EcrireErreur("  " + AnsiString(n.Code.substr(1, n.Code.size() - 2)) + " " + AnsiString(n.Nom) +
+                                  " : " + std::to_string(rapport.ParNiveau[i]));
+        }
+        ecrit &= EcrireErreur("  sans niveau : " + std::to_string(sans));
+    }
+    return ecrit;
+}
+
 // status, unless the message saying why could not be written.
 int Sortir(bool ecrit, int status) { return ecrit ? status : kEchec; }
 
@@ -101,6 +160,7 @@ int Sortir(bool ecrit, int status) { return ecrit ? status : kEchec; }
 int Executer(const std::vector<std::string>& arguments) {
     std::vector<std::string> operandes;
     bool options = true;
+    bool detaille = false;
     for (const std::string& a : arguments) {
         if (options && a == "--") {
             options = false;
@@ -109,6 +169,10 @@ int Executer(const std::vector<std::string>& arguments) {
                 return Sortir(Ecrire(stdout, kAide), kSucces);
             if (a == "--version" || a == "-V")
                 return Sortir(Ecrire(stdout, kVersion), kSucces);
+            if (a == "--rapport" || a == "-v") {
+                detaille = true;
+                continue;
+            }
             return Sortir(EcrireErreurUtf8(Cp1252ToUtf8("Option inconnue : ") + a + ". " + kUsageCourt), kUsage);
         } else {
             operandes.push_back(a);
@@ -120,8 +184,7 @@ int Executer(const std::vector<std::string>& arguments) {
     AnsiString noms[2];
     for (std::size_t i = 0; i < operandes.size(); ++i) {
         if (!Utf8ToCp1252(operandes[i], noms[i])) {
-            const AnsiString refus = "Nom de fichier impossible \xE0 \xE9""crire en Windows-1252 : ";
-            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(refus) + operandes[i]), kUsage);
+            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(AvisNomImpossible("")) + operandes[i]), kUsage);
         }
     }
     const AnsiString avis = AvisNomsManquants(noms[0], noms[1]);
@@ -130,10 +193,20 @@ int Executer(const std::vector<std::string>& arguments) {
 
     std::int64_t ligne = 0;
     AnsiString lieu;
+    std::string caractere;
     AnsiString texte;
     try {
-        ConvertirFichier(noms[0], noms[1], &ligne);
-        return kSucces;
+        TRapport rapport;
+        ConvertirFichier(noms[0], noms[1], &ligne, &rapport);
+        return Sortir(EcrireRapport(rapport, detaille), kSucces);
+    } catch (const EEncodingError& e) {
+        // The box can show only the U+ code; a terminal shows the character.
+        if (e.Character != 0) {
+            AppendUtf8(caractere, e.Character);
+            caractere = Cp1252ToUtf8(noms[0] + ", ligne " + std::to_string(e.Line) + " : \xAB ") +
+                        EchapperControles(caractere) + Cp1252ToUtf8(" \xBB");
+        }
+        texte = TexteException(std::current_exception());
     } catch (const EStringListError&) {
         // During a run only a record lacking a field raises it; line 1 is
         // the heading, as an editor counts.
@@ -144,6 +217,8 @@ int Executer(const std::vector<std::string>& arguments) {
     }
     if (!lieu.empty())
         EcrireErreur(lieu);
+    if (!caractere.empty())
+        EcrireErreurUtf8(caractere);
     EcrireErreur(texte);
     return kEchec;
 }

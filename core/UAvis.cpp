@@ -1,4 +1,4 @@
-// The program's own notice about missing file names.
+// The program's own notices about file names.
 #include "core/UAvis.h"
 
 AnsiString AvisNomsManquants(const AnsiString& InputName, const AnsiString& OutputName) {
@@ -8,4 +8,8 @@ AnsiString AvisNomsManquants(const AnsiString& InputName, const AnsiString& Outp
     if (OutputName.empty())
         avis += "Indiquer un nom de fichier QUILDO ";
     return avis;
+}
+
+AnsiString AvisNomImpossible(const AnsiString& Quoi) {
+    return "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : " + Quoi;
 }

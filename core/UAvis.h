@@ -1,5 +1,5 @@
-// The program's own notice about missing file names: the window's red line
-// and the command line's message, one text for both.
+// The program's own notices about file names: the window's and the command
+// line's, one text for both.
 #pragma once
 
 #include "rtl/AnsiString.h"
@@ -8,3 +8,8 @@
 // "Indiquer un nom de fichier QUILDO " for an empty output name; empty when
 // both are given. Only a name without any character is missing.
 AnsiString AvisNomsManquants(const AnsiString& InputName, const AnsiString& OutputName);
+
+// A name that Windows-1252 cannot hold is refused, never used with '?' in
+// it: "Nom de fichier impossible \xE0 \xE9crire en Windows-1252 : " then
+// what names it (the field in the window, the name itself on the command line).
+AnsiString AvisNomImpossible(const AnsiString& Quoi);

@@ -18,11 +18,16 @@ const TNiveau TableNiveaux[NombreNiveaux] = {
     {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
 };
 
+int IndiceNiveau(std::string_view code) {
+    for (int i = 0; i < NombreNiveaux; ++i)
+        if (TableNiveaux[i].Code == code)
+            return i;
+    return -1;
+}
+
 std::string_view NomNiveau(std::string_view code) {
-    for (const TNiveau& niveau : TableNiveaux)
-        if (niveau.Code == code)
-            return niveau.Nom;
-    return "";  // not a view without data, which memcpy may not be given
+    const int i = IndiceNiveau(code);
+    return i < 0 ? "" : TableNiveaux[i].Nom;  // "": not a view without data, which memcpy may not be given
 }
 
 TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
@@ -30,10 +35,11 @@ TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
     // This order of reading decides which missing field is reported.
     const std::string_view champ0 = Fields[0];
     const std::string_view champ2 = Fields[2];
-    const std::string_view nom = NomNiveau(Fields[14]);
+    const int niveau = IndiceNiveau(Fields[14]);
+    const std::string_view nom = niveau < 0 ? "" : TableNiveaux[niveau].Nom;
     const std::string_view champ13 = Fields[13];
     const std::string_view champ15 = Fields[15];
-    return {{champ0, champ2, nom, champ13, champ15}};
+    return {{champ0, champ2, nom, champ13, champ15}, niveau};
 }
 
 std::size_t TValeurs::Taille() const {
@@ -65,9 +71,33 @@ AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields) {
     return result;
 }
 
-void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours) {
+std::int64_t TRapport::SansNiveau() const {
+    std::int64_t n = 0;
+    for (const auto& [code, fois] : CodesInconnus)
+        n += fois;
+    return n;
+}
+
+namespace {
+void Compter(TRapport& rapport, int niveau, std::string_view code) {
+    ++rapport.Enregistrements;
+    if (niveau >= 0) {
+        ++rapport.ParNiveau[niveau];
+        return;
+    }
+    auto it = rapport.CodesInconnus.find(code);
+    if (it == rapport.CodesInconnus.end())
+        it = rapport.CodesInconnus.emplace(AnsiString(code), 0).first;
+    ++it->second;
+}
+}  // namespace
+
+void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours,
+                      TRapport* Rapport) {
     TStringList lignes;
-    lignes.LoadFromFile(InputName);
+    const TInputEncoding encodage = lignes.LoadFromFile(InputName);
+    if (Rapport)
+        Rapport->Encodage = encodage;
     const std::int64_t n = lignes.Count();
     if (RienAConvertir(n))
         return;  // an existing output stays as it is
@@ -78,6 +108,8 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
         if (LigneEnCours)
             *LigneEnCours = i;
         const TValeurs valeurs = LireValeurs(lignes[i], champs);
+        if (Rapport)
+            Compter(*Rapport, valeurs.Niveau, champs[14]);
         char* fin = valeurs.Copier(sortie.Reserve(valeurs.Taille() + 2));
         fin[0] = '\r';
         fin[1] = '\n';

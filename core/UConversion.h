@@ -4,6 +4,7 @@
 #include "rtl/Classes.h"
 
 #include <cstdint>
+#include <map>
 #include <string_view>
 
 struct TNiveau {
@@ -13,6 +14,8 @@ struct TNiveau {
 inline constexpr int NombreNiveaux = 9;
 extern const TNiveau TableNiveaux[NombreNiveaux];
 
+// The level's place in TableNiveaux, -1 when the code is none of the table's.
+int IndiceNiveau(std::string_view code);
 // The level name of a code, empty when the code is none of the table's.
 std::string_view NomNiveau(std::string_view code);
 
@@ -20,6 +23,7 @@ std::string_view NomNiveau(std::string_view code);
 // the record's fields.
 struct TValeurs {
     std::string_view Valeurs[5];
+    int Niveau = -1;               // IndiceNiveau of the code
     std::size_t Taille() const;    // of the joined line, its commas included
     char* Copier(char* out) const; // writes the joined line at out; gives its end
 };
@@ -39,9 +43,21 @@ void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Resu
 // A file of 0 or 1 lines (a heading alone) has nothing to convert.
 inline bool RienAConvertir(std::int64_t NombreLignes) { return NombreLignes <= 1; }
 
+// What a run read and converted, for the command line to tell.
+struct TRapport {
+    TInputEncoding Encodage = TInputEncoding::Windows1252;
+    std::int64_t Enregistrements = 0;
+    std::int64_t ParNiveau[NombreNiveaux] = {};
+    // The records whose code matched none, by code as it stands.
+    std::map<AnsiString, std::int64_t, std::less<>> CodesInconnus;
+    std::int64_t SansNiveau() const;
+};
+
 // Converts the whole file: heading line skipped, one CR LF line per record.
 // A file of 0 or 1 lines converts nothing and touches no output. The output
 // is replaced only when every record has converted. A non-null LigneEnCours
 // is set to each record's line index (the heading is 0) before it is
-// converted, so that a caller can tell which record failed.
-void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours = nullptr);
+// converted, so that a caller can tell which record failed. A non-null
+// Rapport is filled as the run goes.
+void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours = nullptr,
+                      TRapport* Rapport = nullptr);

@@ -1,8 +1,11 @@
-// The line list on arbitrary bytes: the lines of the tests' reference, which
-// joined again with the line ends that cut them give the bytes back.
+// The input's encoding step, then the line list, on arbitrary bytes: a block
+// that is not well-formed UTF-8 and has no byte-order mark passes unchanged;
+// the lines are the tests' reference's, which joined again with the line
+// ends that cut them give the decoded bytes back.
 #include "fuzz/FuzzCheck.h"
 
 #include "rtl/Classes.h"
+#include "rtl/InputEncoding.h"
 #include "reference/Reference.h"
 
 #include <cstddef>
@@ -37,13 +40,49 @@ bool RejoinsToBuffer(const TStringList& lines, const char* buf, std::size_t size
     return pos == size;
 }
 
+// RFC 3629 spelt out apart from rtl's decoder: the code point of each
+// sequence, then its bounds.
+bool WellFormedUtf8(const unsigned char* p, std::size_t size) {
+    for (std::size_t i = 0; i < size;) {
+        const unsigned b = p[i];
+        const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || size - i < n) return false;
+        std::uint32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            c = c << 6 | (p[i + k] & 0x3F);
+        }
+        static constexpr std::uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+        i += n;
+    }
+    return true;
+}
+
+bool HasMark(std::string_view s) {
+    return s.starts_with("\xEF\xBB\xBF") || s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TStringList lines;
-    const char* buf = reinterpret_cast<const char*>(data);
-    lines.SetLines(TFileBytes::Of(std::string_view(buf, size)));
-    FUZZ_CHECK(RejoinsToBuffer(lines, buf, size));
-    FUZZ_CHECK(HoldsExactly(lines, reference::Lines(std::string_view(buf, size))));
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    TFileBytes bytes = TFileBytes::Of(input);
+    TInputEncoding encoding;
+    try {
+        encoding = DecodeInput(bytes);
+    } catch (const EEncodingError&) {
+        FUZZ_CHECK(HasMark(input) || WellFormedUtf8(data, size));
+        return 0;
+    }
+    const std::string_view decoded(bytes.data.get(), bytes.size);
+    if (!HasMark(input) && !WellFormedUtf8(data, size)) FUZZ_CHECK(encoding == TInputEncoding::Windows1252);
+    if (encoding == TInputEncoding::Windows1252) FUZZ_CHECK(decoded == input);
+    FUZZ_CHECK(decoded.size() <= size);
+    const std::string copy(decoded);  // SetLines takes the block
+    lines.SetLines(std::move(bytes));
+    FUZZ_CHECK(RejoinsToBuffer(lines, copy.data(), copy.size()));
+    FUZZ_CHECK(HoldsExactly(lines, reference::Lines(copy)));
     return 0;
 }

@@ -67,9 +67,12 @@ void TStringList::CloseGroup() {
 
 void TStringList::RaiseIndexError(std::int64_t index) { throw EStringListError(index); }
 
-void TStringList::LoadFromFile(const AnsiString& fileName) {
+TInputEncoding TStringList::LoadFromFile(const AnsiString& fileName) {
     Clear();  // the former lines' memory goes before the file's comes
-    SetLines(ReadWholeFile(fileName));
+    TFileBytes bytes = ReadWholeFile(fileName);
+    const TInputEncoding encoding = DecodeInput(bytes);
+    SetLines(std::move(bytes));
+    return encoding;
 }
 
 void TStringList::SetLines(TFileBytes bytes) {

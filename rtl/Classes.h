@@ -4,6 +4,7 @@
 
 #include "rtl/AnsiString.h"
 #include "rtl/FileIO.h"
+#include "rtl/InputEncoding.h"
 
 #include <bit>
 #include <cstddef>
@@ -77,9 +78,10 @@ public:
     // Replaces the content with the lines of the file: a line ends at CR, LF
     // or CR LF; LF CR is a line end followed by an empty line; a final line
     // without a line end still counts, and a final line end adds no empty
-    // line. NUL is an ordinary byte. Raises EFOpenError when the file cannot
-    // be opened.
-    void LoadFromFile(const AnsiString& fileName);
+    // line. NUL is an ordinary byte. The file's bytes go through DecodeInput
+    // first, whose verdict is returned. Raises EFOpenError when the file
+    // cannot be opened, EEncodingError as DecodeInput does.
+    TInputEncoding LoadFromFile(const AnsiString& fileName);
     // The same from bytes already read; the list keeps them.
     void SetLines(TFileBytes bytes);
 

@@ -17,31 +17,7 @@ char32_t ToUnicode(unsigned char b) {
     return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
 }
 
-bool FromUnicode(char32_t c, char& out) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        out = static_cast<char>(c);
-        return true;
-    }
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == c) {
-            out = static_cast<char>(0x80 + i);
-            return true;
-        }
-    return false;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+bool FromUnicode(char32_t c, char& out) { return UnicodeToCp1252(c, out); }
 
 bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u < 0xDC00; }
 bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u < 0xE000; }
@@ -73,6 +49,15 @@ AnsiString LossyFromUtf16(std::basic_string_view<Unit> s) {
     return out;
 }
 
+template <class Unit>
+bool FitsFromUtf16(std::basic_string_view<Unit> s) {
+    char ch;
+    for (Unit u : s)
+        if (!FromUnicode(static_cast<char16_t>(u), ch))
+            return false;  // a surrogate included: no Windows-1252 byte is one
+    return true;
+}
+
 bool IsLower1252(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || c == 0x9A || c == 0x9C ||
            c == 0x9E || c == 0xFF;
@@ -82,6 +67,69 @@ bool IsUpper1252(unsigned char c) {
            c == 0x8E || c == 0x9F;
 }
 }  // namespace
+
+bool UnicodeToCp1252(char32_t c, char& out) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        out = static_cast<char>(c);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c) {
+            out = static_cast<char>(0x80 + i);
+            return true;
+        }
+    return false;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// RFC 3629's table: the lead byte bounds the second one, which rules out
+// overlong forms, surrogates and what lies above U+10FFFF in one check.
+std::size_t Utf8Sequence(std::string_view s, char32_t& c) {
+    if (s.empty()) return 0;
+    const unsigned char b = static_cast<unsigned char>(s[0]);
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) { n = 2; c = b & 0x1F; }
+    else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        c = b & 0x0F;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        c = b & 0x07;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else return 0;
+    if (s.size() < n) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char cb = static_cast<unsigned char>(s[k]);
+        if (cb < (k == 1 ? low : 0x80) || cb > (k == 1 ? high : 0xBF)) return 0;
+        c = (c << 6) | (cb & 0x3F);
+    }
+    return n;
+}
 
 std::string Cp1252ToUtf8(const AnsiString& s) {
     std::string out;
@@ -93,45 +141,31 @@ std::string Cp1252ToUtf8(const AnsiString& s) {
 
 std::u16string Cp1252ToUtf16(const AnsiString& s) { return ToUtf16<char16_t>(s); }
 
+// Overlong forms would let two spellings name one file: Utf8Sequence
+// refuses them.
 bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
     out.clear();
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
         char32_t c;
-        int extra;
-        if (b < 0x80) { c = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-        else return false;
-        if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        // Overlong forms would let two spellings name one file.
-        static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMin[extra])
-            return false;
+        const std::size_t n = Utf8Sequence(std::string_view(s).substr(i), c);
         char ch;
-        if (!FromUnicode(c, ch))
+        if (n == 0 || !FromUnicode(c, ch))
             return false;
         out += ch;
-        i += static_cast<std::size_t>(extra) + 1;
+        i += n;
     }
     return true;
 }
 
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s); }
+bool Utf16FitsCp1252(std::u16string_view s) { return FitsFromUtf16(s); }
 
 #ifdef _WIN32
 std::wstring Cp1252ToWide(const AnsiString& s) { return ToUtf16<wchar_t>(s); }
 
 AnsiString WideToCp1252Lossy(std::wstring_view s) { return LossyFromUtf16(s); }
+bool WideFitsCp1252(std::wstring_view s) { return FitsFromUtf16(s); }
 #endif
 
 // Lower case sits 0x20 above upper case, but for S, OE and Z caron (0x10)

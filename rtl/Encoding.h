@@ -4,6 +4,7 @@
 
 #include "rtl/AnsiString.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,15 @@
 // to the C1 controls of the same value, as Windows itself does.
 std::string Cp1252ToUtf8(const AnsiString& s);
 std::u16string Cp1252ToUtf16(const AnsiString& s);
+
+// One character of well-formed UTF-8 (RFC 3629: shortest form, no
+// surrogate, nothing above U+10FFFF) at the start of s: its length, 0 when
+// s starts with none (cut short included). The one UTF-8 decoder.
+std::size_t Utf8Sequence(std::string_view s, char32_t& c);
+// The one UTF-8 encoder, every code point up to U+10FFFF.
+void AppendUtf8(std::string& out, char32_t c);
+// The Windows-1252 byte of a character; false when it has none.
+bool UnicodeToCp1252(char32_t c, char& out);
 
 // False when the text is not valid UTF-8 or holds a character that
 // Windows-1252 cannot represent; out is then unspecified. For names, where a
@@ -21,11 +31,14 @@ bool Utf8ToCp1252(const std::string& s, AnsiString& out);
 // character Windows-1252 lacks becomes '?', one for each character (a
 // surrogate pair is one), as Windows' own conversion does.
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s);
+// Whether every character of a window's text has its Windows-1252 byte.
+bool Utf16FitsCp1252(std::u16string_view s);
 
 #ifdef _WIN32
 // The same pair for the W functions' strings (wchar_t is UTF-16 there).
 std::wstring Cp1252ToWide(const AnsiString& s);
 AnsiString WideToCp1252Lossy(std::wstring_view s);
+bool WideFitsCp1252(std::wstring_view s);
 #endif
 
 // The case of the Windows-1252 letters, accented ones included (0xE9 and

@@ -4,6 +4,7 @@
 
 #include "core/UAvis.h"
 #include "core/UConversion.h"
+#include "rtl/SysUtils.h"
 
 #ifndef _WIN32
 #include "rtl/Encoding.h"
@@ -15,6 +16,17 @@
 #endif
 
 TForm1* Form1 = nullptr;
+
+namespace {
+// The fields as their labels name them.
+const char* const ChampRivo = "Fichier extrait de RIVO";
+const char* const ChampQuildo = "Fichier pour QUILDO";
+
+// A name with '?' in place of a letter would name another file, or none.
+void RefuserNomImpossible(bool tientEnAnsi, const char* champ) {
+    if (!tientEnAnsi) throw Exception(AvisNomImpossible(champ));
+}
+}  // namespace
 
 #ifndef _WIN32
 namespace {
@@ -53,14 +65,18 @@ void TForm1::Button1Click(TObject*) {
     OpenDialog1->Options = {ofFileMustExist};
     OpenDialog1->Filter = "Extraction RIVO (*.csv)|*.csv";
     OpenDialog1->FilterIndex = 1;
-    if (OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
+    if (!OpenDialog1->Execute()) return;
+    RefuserNomImpossible(OpenDialog1->FileNameFitsAnsi, ChampRivo);
+    Edit1->SetText(OpenDialog1->FileName);
 }
 
 void TForm1::Button2Click(TObject*) {
     SaveDialog1->Options = {ofOverwritePrompt};
     SaveDialog1->Filter = "Fichier QUILDO (exportrv)|exportrv";
     SaveDialog1->FilterIndex = 1;
-    if (SaveDialog1->Execute()) Edit2->SetText(SaveDialog1->FileName);
+    if (!SaveDialog1->Execute()) return;
+    RefuserNomImpossible(SaveDialog1->FileNameFitsAnsi, ChampQuildo);
+    Edit2->SetText(SaveDialog1->FileName);
 }
 
 // Errors of the conversion leave the handler for the application's error box.
@@ -70,6 +86,8 @@ void TForm1::Button3Click(TObject*) {
     AnsiString message = AvisNomsManquants(entree, sortie);
     Label3->SetCaption(message);
     if (!message.empty()) return;
+    RefuserNomImpossible(Edit1->TextFitsAnsi(), ChampRivo);
+    RefuserNomImpossible(Edit2->TextFitsAnsi(), ChampQuildo);
     ConvertirFichier(entree, sortie);
     Application->Terminate();
 }

@@ -86,6 +86,7 @@ public:
 class TEditImpl : public TWinControlImpl {
 public:
     virtual AnsiString Text() const = 0;
+    virtual bool TextFitsAnsi() const = 0;
     virtual void SetText(const AnsiString& text) = 0;
 };
 
@@ -121,6 +122,7 @@ struct TFileDialogRequest {
 struct TFileDialogResult {
     bool Confirmed = false;
     AnsiString FileName;   // full name
+    bool FileNameFitsAnsi = true;
     int FilterIndex = 1;
 };
 

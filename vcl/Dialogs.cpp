@@ -48,6 +48,7 @@ bool TOpenDialog::Execute() {
     TFileDialogResult result = impl_->Execute(request, OwnerWindow(Owner()));
     if (!result.Confirmed) return false;
     FileName = result.FileName;
+    FileNameFitsAnsi = result.FileNameFitsAnsi;
     FilterIndex = result.FilterIndex;
     return true;
 }

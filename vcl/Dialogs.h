@@ -47,6 +47,9 @@ public:
     AnsiString Filter;       // "description|pattern|description|pattern..."; patterns joined by ';'
     int FilterIndex = 1;     // 1-based
     AnsiString FileName;
+    // False when the last confirmed choice holds a character Windows-1252
+    // lacks: FileName then has '?' in its place.
+    bool FileNameFitsAnsi = true;
     AnsiString InitialDir;
     AnsiString Title;        // empty: the platform's own title
 

@@ -61,6 +61,8 @@ TEditImpl& TEdit::Impl() const { return static_cast<TEditImpl&>(ControlImpl()); 
 
 AnsiString TEdit::Text() const { return Impl().Text(); }
 
+bool TEdit::TextFitsAnsi() const { return Impl().TextFitsAnsi(); }
+
 void TEdit::SetText(const AnsiString& text) { Impl().SetText(text); }
 
 TButton::TButton(TForm* parent)

@@ -51,8 +51,10 @@ class TEdit : public TWinControl {
 public:
     explicit TEdit(TForm* parent);
 
-    // What the field holds now (the user may have typed since).
+    // What the field holds now (the user may have typed since); a character
+    // Windows-1252 lacks is '?' there, and TextFitsAnsi false.
     AnsiString Text() const;
+    bool TextFitsAnsi() const;
     void SetText(const AnsiString& text);
 
 private:

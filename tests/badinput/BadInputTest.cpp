@@ -92,19 +92,23 @@ TEST(BadInput, BinaryFilesConvertOrFailAsTheRulesSay) {
     EXPECT_EQ(reference::ConvertFile(records).missingField, -1);  // these convert
 }
 
-// Nothing is transcoded: a UTF-16 file is bytes like any other. Its line
-// ends (0A 00, 0D 00 0A 00) leave a line of a lone NUL byte, so it fails
-// with the index error of field 2; without a final line end and with LF
-// alone it converts, NUL bytes and all.
-TEST(BadInput, Utf16WithByteOrderMarkIsTakenAsBytes) {
-    const std::string crlf = Utf16Le(Extraction("\r\n", true), true);
-    ExpectAsTheRulesSay(crlf, "UTF-16 CR LF");
-    EXPECT_EQ(reference::ConvertFile(crlf).missingField, 2);
-    ExpectAsTheRulesSay(Utf16Le(Extraction("\n", true), true), "UTF-16 LF");
-    const std::string lf = Utf16Le(Extraction("\n", false), true);
-    ExpectAsTheRulesSay(lf, "UTF-16 LF, no final line end");
-    EXPECT_EQ(reference::ConvertFile(lf).missingField, -1);
-    ExpectAsTheRulesSay(Utf16Le(Extraction("\r\n", true), false).substr(1), "UTF-16 BE, no mark");
+// A UTF-16 file with its mark converts as the same text in Windows-1252
+// would. Without a mark it is bytes like any other: its line ends (0A 00,
+// 0D 00 0A 00) leave a line of a lone NUL byte.
+TEST(BadInput, Utf16WithByteOrderMarkIsTranscodedAndWithoutIsTakenAsBytes) {
+    for (const char* eol : {"\r\n", "\n"})
+        for (bool finalEol : {true, false}) {
+            SCOPED_TRACE(std::string(eol[0] == '\r' ? "CR LF" : "LF") + (finalEol ? "" : ", no final line end"));
+            TempDir dir;
+            const std::string text = Extraction(eol, finalEol);
+            WriteBytes(dir.Path() / "in.csv", Utf16Le(text, true));
+            const test::TChildRun run = RunInChild(dir.Name("in.csv"), dir.Name("out.csv"));
+            ASSERT_TRUE(run.succeeded) << run.message;
+            EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), *reference::ConvertFile(text).output);
+        }
+    const std::string unmarked = Utf16Le(Extraction("\r\n", true), false).substr(1);
+    ExpectAsTheRulesSay(unmarked, "UTF-16 BE, no mark");
+    EXPECT_EQ(reference::ConvertFile(unmarked).missingField, 2);
 }
 
 TEST(BadInput, ADirectoryAsInputGivesTheOpenMessage) {

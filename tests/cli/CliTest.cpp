@@ -160,12 +160,81 @@ TEST(Cli, NamesWindows1252CannotHoldAreRefused) {
     }
 }
 
+// What the run noticed goes to stderr after a success; a clean run says
+// nothing. Codes as frequent as each other come in byte order.
+TEST(Cli, WarnsOfEmptyLevelsAndMissingQuotesAndReportsOnRequest) {
+    TempDir dir;
+    std::string stripped = "heading\r\n";
+    for (const char* code : {"CP", "CP", "CP", "CE1", "\"CP\"", "ULIS", "cp", "UPE2A", "\"CE1-CE2\"", "\"CM2 \""})
+        stripped += Record(code) + "\r\n";
+    WriteBytes(dir.Path() / "stripped.csv", stripped);
+    WriteBytes(dir.Path() / "clean.csv", kCliInput);
+    const std::string warning =
+        "Attention : 9 enregistrement(s) sur 10 sans niveau.\n"
+        "Codes inconnus les plus fr\xC3\xA9quents : CP (3), \"CE1-CE2\" (1), \"CM2 \" (1), CE1 (1), ULIS (1)\n"
+        "Les guillemets manquent autour des codes (CP au lieu de \"CP\") : le fichier a sans doute \xC3\xA9t\xC3\xA9 "
+        "ouvert puis enregistr\xC3\xA9 par un tableur. Convertir l'extraction telle que RIVO l'a produite.\n";
+    const std::string summary = "Enregistrements convertis : 10\n"
+                                "  TPS \"Toute petite section\" : 0\n"
+                                "  PS \"Petite section\" : 0\n"
+                                "  MS \"Moyenne section\" : 0\n"
+                                "  GS \"Grande section\" : 0\n"
+                                "  CP \"Cours pr\xC3\xA9paratoire\" : 1\n"
+                                "  CE1 \"Cours \xC3\xA9l\xC3\xA9mentaire 1\xC3\xA8re ann\xC3\xA9" "e\" : 0\n"
+                                "  CE2 \"Cours \xC3\xA9l\xC3\xA9mentaire 2\xC3\xA8me ann\xC3\xA9" "e\" : 0\n"
+                                "  CM1 \"Cours moyen 1\xC3\xA8re ann\xC3\xA9" "e\" : 0\n"
+                                "  CM2 \"Cours moyen 2\xC3\xA8me ann\xC3\xA9" "e\" : 0\n"
+                                "  sans niveau : 9\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"stripped.csv", "out.csv"}, warning},
+        {{"--rapport", "stripped.csv", "out.csv"}, warning + summary},
+        {{"clean.csv", "out.csv"}, ""},
+        {{"-v", "clean.csv", "out.csv"},
+         "Enregistrements convertis : 1\n  TPS \"Toute petite section\" : 0\n  PS \"Petite section\" : 0\n"
+         "  MS \"Moyenne section\" : 0\n  GS \"Grande section\" : 0\n  CP \"Cours pr\xC3\xA9paratoire\" : 0\n"
+         "  CE1 \"Cours \xC3\xA9l\xC3\xA9mentaire 1\xC3\xA8re ann\xC3\xA9" "e\" : 1\n"
+         "  CE2 \"Cours \xC3\xA9l\xC3\xA9mentaire 2\xC3\xA8me ann\xC3\xA9" "e\" : 0\n"
+         "  CM1 \"Cours moyen 1\xC3\xA8re ann\xC3\xA9" "e\" : 0\n"
+         "  CM2 \"Cours moyen 2\xC3\xA8me ann\xC3\xA9" "e\" : 0\n  sans niveau : 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Result r = RunCli(dir, c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A transcoded input is noted; one Windows-1252 cannot hold is refused with
+// its line and its character, the output untouched.
+TEST(Cli, TellsOfATranscodedInputAndRefusesACharacterWindows1252Lacks) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "utf8.csv", "\xEF\xBB\xBF" + kCliInput);
+    Result r = RunCli(dir, {"utf8.csv", "out.csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Note : l'extraction \xC3\xA9tait en UTF-8, elle a \xC3\xA9t\xC3\xA9 lue apr\xC3\xA8s transcodage en "
+                     "Windows-1252.\n");
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), kCliOutput);
+
+    WriteBytes(dir.Path() / "lodz.csv", "heading\n" + Record("\"CP\"", 16, "\xC5\x81\xC3\xB3") + "\n");
+    r = RunCli(dir, {"lodz.csv", "out.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lodz.csv, ligne 2 : \xC2\xAB \xC5\x81 \xC2\xBB\n"
+                     "Fichier en UTF-8, ligne 2 : caract\xC3\xA8re U+0141 impossible \xC3\xA0 \xC3\xA9" "crire en "
+                     "Windows-1252.\n");
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), kCliOutput);
+}
+
 TEST(Cli, HelpAndVersionOnStandardOutput) {
     TempDir dir;
     for (const char* option : {"--help", "-h"}) {
         const Result r = RunCli(dir, {option, "in.csv", "out.csv"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [--] ENTREE SORTIE\n"), 0u);
+        EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"), 0u);
         EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);  // UTF-8
         EXPECT_NE(r.out.find("-V, --version"), std::string::npos);
         EXPECT_EQ(r.err, "");
@@ -189,7 +258,7 @@ TEST(Cli, DoubleDashEndsTheOptions) {
     EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kCliOutput);
 
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"-in.csv", "out.csv"}, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [--] ENTREE SORTIE\n"},
+        {{"-in.csv", "out.csv"}, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"},
         {{"--", "--version", "out.csv"}, "Impossible d'ouvrir le fichier --version.\n"},
         {{"--", "--", "out.csv"}, "Impossible d'ouvrir le fichier --\n"},  // '-' is below '.'
         {{"-", "out.csv"}, "Impossible d'ouvrir le fichier -\n"},

@@ -31,6 +31,41 @@ TEST(Encoding, RefusesWhatWindows1252CannotHoldAndInvalidUtf8) {
         EXPECT_FALSE(Utf8ToCp1252(bad, out)) << bad;
 }
 
+// RFC 3629's edges: each form's first and last code point, and the first
+// byte past each edge refused.
+TEST(Encoding, Utf8SequenceTakesWellFormedUtf8Only) {
+    const struct {
+        std::string bytes;
+        std::size_t length;  // 0: refused
+        char32_t c;
+    } cases[] = {
+        {"\x7F", 1, 0x7F},          {"\xC2\x80", 2, 0x80},         {"\xDF\xBF", 2, 0x7FF},
+        {"\xE0\xA0\x80", 3, 0x800}, {"\xED\x9F\xBF", 3, 0xD7FF},   {"\xEE\x80\x80", 3, 0xE000},
+        {"\xEF\xBF\xBF", 3, 0xFFFF}, {"\xF0\x90\x80\x80", 4, 0x10000}, {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+        {"\xC1\xBF", 0, 0},          {"\xE0\x9F\xBF", 0, 0},        {"\xED\xA0\x80", 0, 0},
+        {"\xF0\x8F\xBF\xBF", 0, 0},  {"\xF4\x90\x80\x80", 0, 0},   {"\xF5\x80\x80\x80", 0, 0},
+        {"\x80", 0, 0},              {"\xE2\x82", 0, 0},            {"\xE2\x82\x41", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        char32_t got = 0;
+        ASSERT_EQ(Utf8Sequence(c.bytes, got), c.length);
+        if (c.length == 0) continue;
+        EXPECT_EQ(got, c.c);
+        std::string back;
+        AppendUtf8(back, got);
+        EXPECT_EQ(back, c.bytes);
+    }
+}
+
+TEST(Encoding, AWindowTextFitsWindows1252OnlyWithEveryCharacter) {
+    EXPECT_TRUE(Utf16FitsCp1252(u"\u00C9l\u00E8ve \u20AC\u0153\u2019"));
+    EXPECT_TRUE(Utf16FitsCp1252(u""));
+    for (const std::u16string& bad : {std::u16string(u"\u0141\u00F3d\u017A"), std::u16string(u"e\u0301"),
+                                      std::u16string(u"\U0001F600"), std::u16string(1, 0xD800)})
+        EXPECT_FALSE(Utf16FitsCp1252(bad));
+}
+
 // What a window hands back: every character one byte, '?' where
 // Windows-1252 has none.
 TEST(Encoding, LossyConversionGivesOneByteACharacter) {

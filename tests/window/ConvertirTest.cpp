@@ -182,3 +182,38 @@ TEST_F(WindowTest, QuitterAndClosingEndTheProgramWithoutConverting) {
         EXPECT_FALSE(fs::exists(dir_.Path() / "exportrv"));
     }
 }
+
+// A name typed with a letter Windows-1252 lacks would reach the system with
+// '?' in its place: Convertir refuses it, naming the field, and writes nothing.
+TEST_F(WindowTest, ConvertirRefusesANameWindows1252CannotHold) {
+    test::WriteBytes(dir_.Path() / "extraction.csv", Heading + test::Record("\"CP\"") + "\r\n");
+    struct {
+        TEdit* typed;
+        TEdit* other;
+        AnsiString otherName;
+        const char* box;
+    } cases[] = {
+        {Form1->Edit2, Form1->Edit1, Name("extraction.csv"),
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO."},
+        {Form1->Edit1, Form1->Edit2, Name("exportrv"),
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        c.other->SetText(c.otherName);
+        c.typed->SetText("");
+        TypeUnicodeText(*c.typed, u"sortie \u0141\u00F3d\u017A.csv");
+        TMessageBoxView box;
+        int steps = ClickWithModals(*Form1->Button3, {[&](TModal& m) {
+                                        box = m.MessageBox();
+                                        m.Press(TButtonRole::Ok);
+                                    }});
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(box.Text, c.box);
+        EXPECT_EQ(box.Icon, TIcon::Stop);
+        EXPECT_FALSE(Application->Terminated());
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(dir_.Path())) files.push_back(e.path().filename());
+        EXPECT_EQ(files, std::vector<fs::path>{"extraction.csv"}) << "nothing written, no '?' name made";
+    }
+}

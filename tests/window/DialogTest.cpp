@@ -166,3 +166,37 @@ TEST_F(WindowTest, SecondOpeningStartsFromTheFirstChoiceWhoseFolderBecomesCurren
     EXPECT_EQ(again.Folder, FullFileName(sous, "."));
     EXPECT_EQ(again.NameText, "eleves.csv");
 }
+
+// A dialog choice Windows-1252 cannot hold is refused in the error box and
+// the field keeps its former text.
+TEST_F(WindowTest, DialogChoiceWindows1252CannotHoldIsRefused) {
+    const std::u16string lodz = u"\u0141\u00F3d\u017A.csv";
+    Touch(dir_.Path() / lodz);
+    struct {
+        TButton* button;
+        TEdit* edit;
+        const char* box;
+    } cases[] = {
+        {Form1->Button1, Form1->Edit1,
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO."},
+        {Form1->Button2, Form1->Edit2,
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        c.edit->SetText("avant");
+        TMessageBoxView box;
+        int steps = ClickWithModals(*c.button, {[&](TModal& m) {
+                                                    m.TypeUnicodeFileName(c.button == Form1->Button1 ? lodz : u"\u0141\u00F3d\u017A");
+                                                    EXPECT_TRUE(m.Confirm());
+                                                },
+                                                [&](TModal& m) {
+                                                    box = m.MessageBox();
+                                                    m.Press(TButtonRole::Ok);
+                                                }});
+        EXPECT_EQ(steps, 2);
+        EXPECT_EQ(box.Text, c.box);
+        EXPECT_EQ(box.Icon, TIcon::Stop);
+        EXPECT_EQ(c.edit->Text(), "avant");
+    }
+}

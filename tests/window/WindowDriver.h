@@ -45,6 +45,8 @@ void Click(TButton& button);
 void CloseWindow(TForm& form);
 // Types into the focused or given edit field as the keyboard would.
 void TypeText(TEdit& edit, const AnsiString& text);
+// The same for any Unicode text, Windows-1252 or not.
+void TypeUnicodeText(TEdit& edit, const std::u16string& text);
 
 // A key pressed and released on the control that has the focus; returns
 // once what it set off has returned, modal windows included, like Click.
@@ -103,6 +105,7 @@ public:
     // listing is complete; sorted.
     virtual std::vector<AnsiString> ListedFiles() = 0;
     virtual void TypeFileName(const AnsiString& name) = 0;
+    virtual void TypeUnicodeFileName(const std::u16string& name) = 0;
     // The dialog's Open / Save button. False when the dialog refuses the
     // name and stays open (Qt disables its button; a notice Windows shows
     // for it is dismissed by the driver). True otherwise, after any further

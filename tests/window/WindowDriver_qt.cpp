@@ -4,6 +4,7 @@
 #include "WindowDriver.h"
 
 #include "ModalRun.h"
+#include "rtl/Encoding.h"
 #include "vcl/qt/Text.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,15 @@ public:
         }
     }
 
+    void TypeUnicodeFileName(const std::u16string& name) override {
+        if (auto* dialog = Dialog()) {
+            QLineEdit* edit = NameEdit(dialog);
+            edit->setFocus();
+            edit->selectAll();
+            edit->setText(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+        }
+    }
+
     bool Confirm() override {
         auto* dialog = Dialog();
         if (!dialog) return false;
@@ -281,11 +291,13 @@ void Click(TButton& button) {
 
 void CloseWindow(TForm& form) { WidgetOf(form)->close(); }
 
-void TypeText(TEdit& edit, const AnsiString& text) {
+void TypeText(TEdit& edit, const AnsiString& text) { TypeUnicodeText(edit, Cp1252ToUtf16(text)); }
+
+void TypeUnicodeText(TEdit& edit, const std::u16string& text) {
     QWidget* w = WidgetOf(edit);
     w->setFocus();
     // keyClicks knows ASCII only: other letters go as text with no key code.
-    for (QChar ch : ToQString(text)) {
+    for (QChar ch : QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))) {
         if (ch.unicode() < 0x80)
             QTest::keyClick(w, static_cast<char>(ch.unicode()));
         else

@@ -259,6 +259,13 @@ public:
         SetWindowTextW(edit, Cp1252ToWide(name).c_str());
     }
 
+    void TypeUnicodeFileName(const std::u16string& name) override {
+        if (!Check()) return;
+        HWND edit = NameEdit();
+        SetFocus(edit);
+        SetWindowTextW(edit, std::wstring(name.begin(), name.end()).c_str());
+    }
+
     bool Confirm() override {
         if (!Check() || !gRun) return false;
         gRun->confirming = true;
@@ -439,9 +446,14 @@ void Click(TButton& button) { SendMessageW(HwndOf(button), BM_CLICK, 0, 0); }
 void CloseWindow(TForm& form) { SendMessageW(HwndOf(form), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 void TypeText(TEdit& edit, const AnsiString& text) {
+    const std::wstring wide = Cp1252ToWide(text);
+    TypeUnicodeText(edit, std::u16string(wide.begin(), wide.end()));
+}
+
+void TypeUnicodeText(TEdit& edit, const std::u16string& text) {
     HWND h = HwndOf(edit);
     SetFocus(h);
-    for (wchar_t c : Cp1252ToWide(text)) SendMessageW(h, WM_CHAR, c, 1);
+    for (char16_t c : text) SendMessageW(h, WM_CHAR, c, 1);
 }
 
 // Posted to the focused control and handled by our pump, which runs the

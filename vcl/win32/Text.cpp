@@ -11,11 +11,17 @@
 #include <algorithm>
 #include <string>
 
-AnsiString WindowText(HWND hwnd) {
+namespace {
+std::wstring WideWindowText(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return WideToCp1252Lossy(text);
+    return text;
 }
+}  // namespace
+
+AnsiString WindowText(HWND hwnd) { return WideToCp1252Lossy(WideWindowText(hwnd)); }
+
+bool WindowTextFitsAnsi(HWND hwnd) { return WideFitsCp1252(WideWindowText(hwnd)); }
 
 void SetWindowTextTo(HWND hwnd, const AnsiString& text) { SetWindowTextW(hwnd, Cp1252ToWide(text).c_str()); }
 

@@ -9,6 +9,7 @@
 
 // The window's text, lossy as rtl/Encoding's WideToCp1252Lossy.
 AnsiString WindowText(HWND hwnd);
+bool WindowTextFitsAnsi(HWND hwnd);
 // Not SetWindowText: windows.h makes that a macro.
 void SetWindowTextTo(HWND hwnd, const AnsiString& text);
 
