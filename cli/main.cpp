@@ -25,23 +25,21 @@ constexpr int kSucces = 0;
 constexpr int kEchec = 1;
 constexpr int kUsage = 2;
 
+// The reference is the manual page (LISEZMOI.txt on Windows); the help points to it.
 const char kAide[] =
     "Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"
     "Convertit l'extraction RIVO ENTREE en fichier d'import QUILDO SORTIE.\n"
     "SORTIE n'est remplac\xE9 que si toute la conversion r\xE9ussit.\n"
-    "ENTREE est lue en Windows-1252 ; un fichier en UTF-8 ou en UTF-16 (avec sa\n"
-    "marque) est transcod\xE9 en Windows-1252, ou refus\xE9 s'il contient un caract\xE8re\n"
-    "que Windows-1252 n'a pas.\n"
-    "Sur la sortie d'erreur : un avertissement quand des enregistrements restent\n"
-    "sans niveau, une note quand ENTREE a \xE9t\xE9 transcod\xE9""e ; rien d'autre si tout va bien.\n"
     "  -v, --rapport  affiche aussi le nombre d'enregistrements par niveau\n"
     "  -h, --help     affiche cette aide\n"
     "  -V, --version  affiche le nom et la version du programme\n"
     "  --             fin des options : ENTREE et SORTIE peuvent commencer par -\n"
-    "Codes de sortie :\n"
-    "  0  succ\xE8s\n"
-    "  1  \xE9""chec de la conversion, ou aide, version ou message impossible \xE0 \xE9""crire\n"
-    "  2  arguments incorrects\n";
+    "Codes de sortie : 0 succ\xE8s, 1 \xE9""chec, 2 arguments incorrects.\n"
+#ifdef _WIN32
+    "Tout le d\xE9tail : LISEZMOI.txt, livr\xE9 dans le zip du programme.\n";
+#else
+    "Tout le d\xE9tail : man rivo2quildo-cli\n";
+#endif
 
 const char kVersion[] = "rivo2quildo-cli " R2Q_VERSION "\n";
 

@@ -237,6 +237,7 @@ TEST(Cli, HelpAndVersionOnStandardOutput) {
         EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"), 0u);
         EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);  // UTF-8
         EXPECT_NE(r.out.find("-V, --version"), std::string::npos);
+        EXPECT_NE(r.out.find("man rivo2quildo-cli\n"), std::string::npos);  // where the rest is
         EXPECT_EQ(r.err, "");
     }
     for (const char* option : {"--version", "-V"}) {

@@ -78,7 +78,7 @@ TEST(FileSizeLimit, AnOutputLargerThanTheLimitIsADiskFullAndTheFormerOutputStays
         });
         EXPECT_EQ(WaitChild(pid), 0) << "10: no error; 11: another message; 128+n: signal n";
         if (setup == TSetup::HardLinkedOutput) {
-            // Written in place: the limit cuts it short (see the README).
+            // Written in place: the limit cuts it short (see docs/architecture.md).
             EXPECT_EQ(l.Stray(), std::vector<std::string>{});
             continue;
         }
