@@ -164,7 +164,9 @@ TEST(SpecialFiles, LinksKeepPointingAtTheNewContentAndModesAreKept) {
     struct stat st;
     ASSERT_EQ(::stat((dir.Path() / "real.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "new");
+    // A hard-linked output is replaced too: its other name keeps the former bytes.
+    EXPECT_EQ(ReadBytes(dir.Path() / "a.csv"), "new");
+    EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "former");
 }
 
 TEST(Links, AChainOfLinksIsFollowedUpToFortyAndAFolderIsRefused) {
