@@ -500,13 +500,15 @@ public:
         struct stat st;
         if (Sys().fstat(FdOf(existing), &st) != 0)
             Fail(errno, TDirection::Writing);
+        // `>> log`: the descriptor's own flags tell, and only they may.
+        const bool appends = S_ISREG(st.st_mode) && HolderAppends();
         const int flags = Sys().fcntl(FdOf(existing), F_GETFL, 0);
-        if (flags < 0 || Sys().fcntl(FdOf(existing), F_SETFL, flags & ~O_NONBLOCK) < 0)
+        if (flags < 0 ||
+            Sys().fcntl(FdOf(existing), F_SETFL, (flags & ~O_NONBLOCK) | (appends ? O_APPEND : 0)) < 0)
             Fail(errno, TDirection::Writing);
         if (!S_ISREG(st.st_mode))
             return TFound::Device;
-        // `>> log`: the descriptor's own flags tell, and only they may.
-        return HolderAppends() ? TFound::AppendFile : TFound::InPlaceFile;
+        return appends ? TFound::AppendFile : TFound::InPlaceFile;
     }
 
     TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) override {
