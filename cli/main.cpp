@@ -148,16 +148,24 @@ int Executer(const std::vector<std::string>& arguments) {
     return kEchec;
 }
 
+// TexteException's words for std::bad_alloc, as UTF-8, for when even they
+// cannot be made.
+const char kPlusDeMemoire[] = "M\xC3\xA9moire insuffisante.\n";
+
 // Whatever escapes, even before the conversion's own try (the arguments'
 // copies under a tight memory limit), is a message and exit 1, never an abort.
 int Proteger(int (*executer)(int, void*), int argc, void* argv) {
+    if (!GarderMemoirePourMessages()) {
+        std::fputs(kPlusDeMemoire, stderr);
+        return kEchec;
+    }
     try {
         return executer(argc, argv);
     } catch (...) {
         try {
             EcrireErreur(TexteException(std::current_exception()));
         } catch (...) {
-            std::fputs("M\xC3\xA9moire insuffisante.\n", stderr);  // the same words, as UTF-8
+            std::fputs(kPlusDeMemoire, stderr);
         }
         return kEchec;
     }

@@ -240,8 +240,11 @@ TBlock AllocateBlock(std::size_t size) {
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t length = (size + page - 1) / page * page;
     void* const mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    if (mapped == MAP_FAILED) {
+        if (const std::new_handler handler = std::get_new_handler())
+            handler();  // what operator new would do: the reserve for the message given back
         throw std::bad_alloc();
+    }
     char* const raw = static_cast<char*>(mapped);
     char* const start = raw + (kHugePage - reinterpret_cast<std::uintptr_t>(raw) % kHugePage) % kHugePage;
     if (start != raw)

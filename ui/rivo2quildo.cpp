@@ -7,7 +7,15 @@
 #include <cstdio>
 #include <exception>
 
+namespace {
+const char kPlusDeMemoire[] = "M\xC3\xA9moire insuffisante.\n";  // TexteException's words, as UTF-8
+}
+
 int main() {
+    if (!GarderMemoirePourMessages()) {
+        std::fputs(kPlusDeMemoire, stderr);
+        return 1;
+    }
     // What escapes the loop's own error box (no memory left to make the
     // window, say) is a line on the error output and exit 1, never an abort.
     try {
@@ -21,7 +29,7 @@ int main() {
             const std::string text = Cp1252ToUtf8(TexteException(std::current_exception())) + "\n";
             std::fputs(text.c_str(), stderr);
         } catch (...) {
-            std::fputs("M\xC3\xA9moire insuffisante.\n", stderr);  // the same words, as UTF-8
+            std::fputs(kPlusDeMemoire, stderr);
         }
         return 1;
     }
