@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 
 namespace {
 
@@ -72,6 +78,45 @@ TEST(SharedFolder, ALinkPlantedByAnotherUserIsNotFollowedEvenByRoot) {
         ::lchown(s.out.c_str(), user, user);
         EXPECT_EQ(s.RunAs(user), "written");
         EXPECT_EQ(ReadBytes(s.mine), kSmall.output);
+    }
+}
+
+// The other user swaps out.csv between a link to the converter's file and a
+// file of theirs, 150 runs long: the converter's file never changes.
+TEST(SharedFolder, ALinkSwappedInAndOutByAnotherUserNeverReachesTheLinkedFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    for (uid_t user : {kConverterUser, uid_t{0}}) {
+        SCOPED_TRACE(user ? "an ordinary user" : "root");
+        TShared s;
+        const pid_t attacker = StartChild([&] {
+            const std::string link = (s.shared / "l.tmp").string(), file = (s.shared / "f.tmp").string();
+            for (;;) {
+                ::symlink(s.mine.c_str(), link.c_str());
+                std::rename(link.c_str(), s.out.c_str());
+                const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                if (fd >= 0)
+                    ::close(fd);
+                std::rename(file.c_str(), s.out.c_str());
+            }
+            return 0;
+        }, kAttackerUser);
+        // Once the name is theirs: a run before would make it the converter's.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(fs::symlink_status(s.out)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        constexpr int kRuns = 150;
+        std::map<std::string, int> outcomes;
+        for (int i = 0; i < kRuns; ++i)
+            ++outcomes[s.RunAs(user)];
+        ::kill(attacker, SIGKILL);
+        WaitChild(attacker);
+        std::cout << kRuns << " runs:";
+        for (const auto& [what, count] : outcomes)
+            std::cout << " " << count << " " << what << ";";
+        std::cout << "\n";
+        EXPECT_EQ(ReadBytes(s.mine), "private\n");
+        EXPECT_EQ(outcomes[kRefused], kRuns) << "the name is always theirs: every run refused";
     }
 }
 
