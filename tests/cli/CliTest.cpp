@@ -168,6 +168,9 @@ TEST(Cli, NamesWindows1252CannotHoldAreRefused) {
 // `ulimit -v` through its low range: a conversion or the message, never an
 // abort; below it, only the system's loader fails (before any of our code).
 TEST(Cli, AnyMemoryLimitGivesTheConversionOrTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here; skipped";
+#endif
     TempDir dir;
     std::string input = "heading\r\n";
     while (input.size() < (std::size_t{4} << 20))
