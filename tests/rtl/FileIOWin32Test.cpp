@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 namespace {
 
 // The temporary folders, the fault scope and the runs that meet the faults.
@@ -257,6 +260,48 @@ TEST(SpecialFiles, AttributesHardLinksAndDevices) {
     TOutputFile nul("NUL");
     nul.Write("anything");
     nul.Commit();
+}
+
+
+// ReplaceFileW keeps the former file's security descriptor: its DACL reads
+// back the same after the run.
+std::wstring DaclOf(const fs::path& p) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetNamedSecurityInfoW(p.wstring().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                nullptr, nullptr, &sd) != ERROR_SUCCESS)
+        return L"";
+    LPWSTR text = nullptr;
+    std::wstring dacl;
+    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+                                                               nullptr)) {
+        dacl = text;
+        ::LocalFree(text);
+    }
+    ::LocalFree(sd);
+    return dacl;
+}
+
+TEST(SpecialFiles, TheFormerSecurityDescriptorIsKept) {
+    TempDir dir;
+    const auto out = dir.Path() / "out.csv";
+    WriteBytes(out, "former");
+    // Only the owner and the administrators, inherited from nothing.
+    const wchar_t* const kDacl = L"D:P(A;;FA;;;OW)(A;;FA;;;BA)";
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(kDacl, SDDL_REVISION_1, &wanted, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    ASSERT_TRUE(::GetSecurityDescriptorDacl(wanted, &present, &acl, &defaulted));
+    const DWORD set = ::SetNamedSecurityInfoW(const_cast<LPWSTR>(out.wstring().c_str()), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                              nullptr, nullptr, acl, nullptr);
+    ::LocalFree(wanted);
+    const std::wstring before = DaclOf(out);
+    if (set != ERROR_SUCCESS || before.empty() || before.find(L"D:P") == std::wstring::npos)
+        GTEST_SKIP() << "a DACL set here does not read back (Wine); skipped";
+    EXPECT_EQ(Replace(dir.Name("out.csv"), "new"), "(no error)");
+    EXPECT_EQ(ReadBytes(out), "new");
+    EXPECT_EQ(DaclOf(out), before);
 }
 
 }  // namespace
