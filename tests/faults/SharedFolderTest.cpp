@@ -25,6 +25,17 @@ using namespace test;
 const SampleExtraction kSmall = MakeSample(20, "s", "", {{"\"CP\"", "\"Cours pr\xE9paratoire\""}});
 const std::string kRefused = "Acc\xE8s au fichier refus\xE9";
 
+// What a child writes into the pipe, once the parent's writing end is closed.
+std::string ReadToTheEnd(int pipe[2]) {
+    ::close(pipe[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    return got;
+}
+
 // A 1777 folder owned by root, as /tmp, and the converter's own file
 // elsewhere, which a planted link points at.
 struct TShared {
@@ -53,12 +64,7 @@ struct TShared {
             const std::string m = Convertir(input.string(), out.string()).value_or("written");
             return ::write(pipe[1], m.data(), m.size()) == static_cast<ssize_t>(m.size()) ? 0 : 1;
         }, user);
-        ::close(pipe[1]);
-        std::string got;
-        char buf[256];
-        for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;)
-            got.append(buf, static_cast<std::size_t>(n));
-        ::close(pipe[0]);
+        const std::string got = ReadToTheEnd(pipe);
         WaitChild(pid);
         return got;
     }
@@ -202,12 +208,7 @@ TEST(OpenFileNames, StandardOutputGetsTheConversionWhateverItIs) {
             }
             return ok ? 0 : 1;
         });
-        ::close(pipe[1]);
-        std::string piped;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;)
-            piped.append(buf, static_cast<std::size_t>(n));
-        ::close(pipe[0]);
+        const std::string piped = ReadToTheEnd(pipe);
         EXPECT_EQ(WaitChild(pid), 0);
         if (what == "pipe") {
             EXPECT_EQ(piped, kSmall.output);
