@@ -106,17 +106,20 @@ TEST_P(ConvertirFichierFailure, ReportsItsMessageAndLeavesTheOutputAsItWas) {
             expected.replace(at, 2, in);
         EXPECT_EQ(MessageOf(in, out), expected) << c.what;
 
-        if (plainOutput && outputExisted)
+        if (plainOutput && outputExisted) {
             EXPECT_EQ(ReadBytes(out), "former bytes") << c.what;
-        if (plainOutput && !outputExisted)
+        }
+        if (plainOutput && !outputExisted) {
             EXPECT_FALSE(test::fs::exists(out)) << c.what;
+        }
         auto after = dir.Entries();
         std::sort(after.begin(), after.end());
         auto sortedBefore = before;
         std::sort(sortedBefore.begin(), sortedBefore.end());
         EXPECT_EQ(after, sortedBefore) << c.what;
-        if (c.inputName.empty())
+        if (c.inputName.empty()) {
             EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), c.input) << c.what;
+        }
     }
 }
 
