@@ -2,7 +2,7 @@
 #include "core/UConversion.h"
 
 #include "core/UFoncGen.h"
-#include "rtl/FileIO.h"
+#include "rtl/OutputFile.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
 // TStringList: items as spans, and the cutting of a file's bytes into lines.
 #include "rtl/Classes.h"
 
+#include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
 
 // Offsets are stored little-endian: a narrow one is a 64-bit one's low bytes.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
-#include "rtl/FileIO.h"
+#include "rtl/ReadBlock.h"
 #include "rtl/InputEncoding.h"
 
 #include <bit>

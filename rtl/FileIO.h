@@ -1,49 +1,17 @@
-// Whole-file input and buffered, replace-on-success output. The output's
-// policy is in OutputFile.cpp, the input's block in ReadBlock.cpp, each
-// system's part in FileIO_posix.cpp and FileIO_win32.cpp.
+// Each system's part of file I/O, implemented by FileIO_posix.cpp and
+// FileIO_win32.cpp alike: the whole-file input, and what the output policy
+// (OutputFile.cpp) needs of a system: an owning file handle, a few
+// operations on it, and the output's place resolved once.
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "rtl/ReadBlock.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <string_view>
-
-// Memory for a block of bytes. On Linux a large block lies on huge pages
-// where the system offers them: filling a fresh 200 MB block then takes a
-// hundred page faults instead of fifty thousand, and freeing it as few.
-struct TBlockFree {
-    std::size_t length = 0;  // of the mapping; 0: from new[]
-    void operator()(char* p) const;
-};
-using TBlock = std::unique_ptr<char[], TBlockFree>;
-// Raises std::bad_alloc when the system has not the memory.
-TBlock AllocateBlock(std::size_t size);
-
-// A whole file's bytes in one block.
-struct TFileBytes {
-    TBlock data;
-    std::size_t size = 0;
-    // A copy, for callers that hold the bytes already.
-    static TFileBytes Of(std::string_view bytes);
-};
-
-// The block a whole file is read into, sized from the size the file has when
-// opened (a pipe's is unknown: 0), with one byte more so that the read that
-// finds the end needs no bigger block; doubled when the file turns out longer.
-class TReadBlock {
-public:
-    explicit TReadBlock(std::size_t expected);
-    // Room for the next read, at Free(); the block is grown first when full.
-    std::size_t Room();
-    char* Free() const { return bytes_.data.get() + bytes_.size; }
-    void Filled(std::size_t n) { bytes_.size += n; }
-    TFileBytes Take() { return std::move(bytes_); }
-
-private:
-    TFileBytes bytes_;
-    std::size_t capacity_;
-};
+#include <string>
+#include <utility>
 
 // Reads the whole file, from its start to its end, into one block sized from
 // the open file (grown if the file turns out longer). Other programs may read
@@ -53,33 +21,99 @@ private:
 // opened (a folder cannot be either), EInOutError when a read fails afterwards.
 TFileBytes ReadWholeFile(const AnsiString& fileName);
 
-// The output of a run. The constructor checks that the file may be written
-// (without touching it) and prepares a temporary file beside it; Write goes
-// through a small buffer; Commit makes the new content durable and puts it in
-// place of the former file in one step. Destroyed without Commit, it leaves
-// the former file exactly as it was and no temporary file behind; on POSIX,
-// SIGINT, SIGTERM and SIGHUP remove the temporary too, and SIGXFSZ is
-// ignored so that a file-size limit is a "Disque plein".
-// Every failure raises EInOutError with the system's code.
-class TOutputFile {
+// An open file or folder: a descriptor, or a HANDLE's value. The destructor
+// closes it and never throws; Close() reports a failed close.
+class TFileHandle {
 public:
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    using TNative = std::intptr_t;
+    static constexpr TNative kClosed = -1;  // INVALID_HANDLE_VALUE too
 
-    explicit TOutputFile(const AnsiString& fileName);
-    ~TOutputFile();
-    TOutputFile(const TOutputFile&) = delete;
-    TOutputFile& operator=(const TOutputFile&) = delete;
+    TFileHandle() = default;
+    explicit TFileHandle(TNative native) : native_(native) {}
+    TFileHandle(TFileHandle&& other) noexcept : native_(std::exchange(other.native_, kClosed)) {}
+    TFileHandle& operator=(TFileHandle&& other) noexcept {
+        if (this != &other) {
+            CloseQuietly();
+            native_ = std::exchange(other.native_, kClosed);
+        }
+        return *this;
+    }
+    ~TFileHandle() { CloseQuietly(); }
 
-    void Write(const char* data, std::size_t size);
-    void Write(const AnsiString& s) { Write(s.data(), s.size()); }
-    // Room for n bytes at the end of the buffer, flushed first when it lacks
-    // the room while replacing (grown when writing in place, or when n is
-    // more than it holds): the caller fills all n before any other call, and
-    // they are written as if given to Write.
-    char* Reserve(std::size_t n);
-    void Commit();
+    TNative Get() const { return native_; }
+    bool IsOpen() const { return native_ != kClosed; }
+    // Raises EInOutError when the system reports a failure; the handle is
+    // released either way.
+    void Close();
+    void CloseQuietly() noexcept;
+
+private:
+    TNative native_ = kClosed;
+};
+
+// Each raises EInOutError with the system's code.
+void WriteAll(TFileHandle& file, const char* data, std::size_t size);
+void SyncFile(TFileHandle& file);
+// Space for `length` bytes from the start, before they overwrite the former
+// ones: a full disk then fails with the former content whole. A file system
+// that cannot reserve is written unreserved.
+void ReserveSpace(TFileHandle& file, std::uint64_t length);
+// Ends the file at `length`.
+void CutFile(TFileHandle& file, std::uint64_t length);
+// Asks the system to start writing the given bytes to the disk without
+// waiting for it, so that SyncFile finds less left to do. Only a hint: a
+// refusal changes nothing.
+void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length) noexcept;
+
+// What stands at the output's place when the run starts.
+enum class TFound {
+    Nothing,     // a new file (a dangling link's target included)
+    File,         // a file that may be replaced whole
+    InPlaceFile,  // a file written where it is: an open file's, or one the system tells too little about
+    AppendFile,   // an open file's, opened to append (`>> log`)
+    Device,       // a device or a pipe
+};
+
+enum class TCreated { Yes, NameTaken, Refused, Failed };
+
+// The output's folder and final name, decided once with links followed; no
+// later step follows a link or looks the name up again. Each system's part
+// (Impl) is the one its file defines: the choice is made at link time.
+class TOutputPlace {
+public:
+    // Raises EInOutError when the place cannot be resolved.
+    explicit TOutputPlace(const AnsiString& fileName);
+    // Removes the temporary this place created, if it still exists.
+    ~TOutputPlace();
+    TOutputPlace(const TOutputPlace&) = delete;
+    TOutputPlace& operator=(const TOutputPlace&) = delete;
+
+    // Opens what stands there for writing, without changing it; `existing`
+    // stays open unless Nothing is found. Raises EInOutError with "access
+    // denied" for a name planted by another user (see the README).
+    TFound Check(TFileHandle& existing);
+    // Creates ".NAME.rivo2quildo-SUFFIX.tmp" beside the output only if no
+    // such name exists, with the former file's (`existing`, when File was
+    // found) mode and access; `code` is set on failure.
+    TCreated CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file, int& code);
+    // Puts the temporary in place of the output in one step.
+    void Replace();
+    // Removes the temporary this place created, if it still exists; nothing else.
+    void RemoveTemporary() noexcept;
+    // Makes the replacement durable, as far as the system lets it.
+    void SyncFolder() noexcept;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// ".NAME.rivo2quildo-SUFFIX.tmp", NAME cut to leave room within a file name.
+template <class TString>
+TString TemporaryName(const TString& leaf, const std::string& suffix) {
+    TString name(1, '.');
+    name += leaf.substr(0, 200);
+    for (char c : ".rivo2quildo-" + suffix + ".tmp")
+        name += static_cast<typename TString::value_type>(c);
+    return name;
+}

@@ -1,15 +1,15 @@
-// POSIX file backend: the input opened and watched while it is read, and the
-// system's part of the output policy (rtl/OutputPlace.h): descriptors, and
+// POSIX file backend (rtl/FileIO.h): the input opened and watched while it is
+// read, and the system's part of the output policy: descriptors, and
 // the output's folder resolved once so that every later step is relative to
 // it (openat, renameat, unlinkat) and follows no link.
 // Names arrive as Windows-1252 and reach the system as UTF-8; errno values
 // become the Windows codes that choose the user's message.
-// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace,
-// CutFile, ResolveOutput and its two TOutputPlaces (a folder's name, an open file's name).
+// Every call goes through SysCalls().
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, and
+// TOutputPlace, whose Impl is one of two places (a folder's name, an open file's name).
 #include "rtl/FileIO.h"
 
 #include "rtl/Encoding.h"
-#include "rtl/OutputPlace.h"
 #include "rtl/Signals.h"
 #include "rtl/SysCallsPosix.h"
 #include "rtl/SysUtils.h"
@@ -19,53 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <new>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
-
-namespace sysposix {
-int OpenAt(int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); }
-int Fcntl(int fd, int cmd, long arg) { return ::fcntl(fd, cmd, arg); }
-int SyncFileRange(int fd, off_t from, off_t length, unsigned flags) {
-#ifdef SYNC_FILE_RANGE_WRITE  // Linux's alone
-    return ::sync_file_range(fd, from, length, flags);
-#else
-    (void)fd, (void)from, (void)length, (void)flags;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-int Fallocate(int fd, int mode, off_t from, off_t length) {
-#ifdef FALLOC_FL_KEEP_SIZE
-    return ::fallocate(fd, mode, from, length);
-#else
-    (void)fd, (void)mode, (void)from, (void)length;
-    errno = EOPNOTSUPP;
-    return -1;
-#endif
-}
-int FstatFolderKind(int fd, long* kind) {
-    struct statfs st;
-    if (::fstatfs(fd, &st) != 0)
-        return -1;
-    *kind = static_cast<long>(st.f_type);
-    return 0;
-}
-ssize_t ListAttributes(int fd, char* list, size_t size) { return ::flistxattr(fd, list, size); }
-ssize_t GetAttribute(int fd, const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); }
-int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags) {
-    return ::fsetxattr(fd, name, value, size, flags);
-}
-}  // namespace sysposix
-
-TSysCalls& SysCalls() {
-    static TSysCalls table;
-    return table;
-}
+#include <variant>
 
 namespace {
 
@@ -101,10 +58,7 @@ int WinCode(int err, TDirection direction) {
 [[noreturn]] void Fail(int err, TDirection direction) { throw EInOutError(WinCode(err, direction)); }
 
 int OpenAtRetrying(int dir, const char* path, int flags, mode_t mode = 0) {
-    int fd;
-    do fd = Sys().openat(dir, path, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return Retrying([&] { return Sys().openat(dir, path, flags, mode); });
 }
 
 int FdOf(const TFileHandle& h) { return static_cast<int>(h.Get()); }
@@ -126,12 +80,9 @@ void TFileHandle::Close() {
 
 void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = Sys().write(FdOf(file), data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = Retrying([&] { return Sys().write(FdOf(file), data, size); });
+        if (n < 0)
             Fail(errno, TDirection::Writing);
-        }
         if (n == 0)
             Fail(ENOSPC, TDirection::Writing);
         data += n;
@@ -140,7 +91,7 @@ void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
 }
 
 void SyncFile(TFileHandle& file) {
-    if (Sys().fsync(FdOf(file)) != 0)
+    if (Retrying([&] { return Sys().fsync(FdOf(file)); }) != 0)
         Fail(errno, TDirection::Writing);
 }
 
@@ -150,13 +101,15 @@ void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length)
 
 void ReserveSpace(TFileHandle& file, std::uint64_t length) {
     // KEEP_SIZE: a kill afterwards leaves the former bytes, not zeros after them.
-    if (length > 0 && Sys().fallocate(FdOf(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINTR)
+    if (length > 0 &&
+        Retrying([&] { return Sys().fallocate(FdOf(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)); }) !=
+            0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
         Fail(errno, TDirection::Writing);  // a file system without it is written unreserved
 }
 
 void CutFile(TFileHandle& file, std::uint64_t length) {
-    if (Sys().ftruncate(FdOf(file), static_cast<off_t>(length)) != 0)
+    if (Retrying([&] { return Sys().ftruncate(FdOf(file), static_cast<off_t>(length)); }) != 0)
         Fail(errno, TDirection::Writing);
 }
 
@@ -228,50 +181,14 @@ private:
 
 }  // namespace
 
-namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-}
-
-TBlock AllocateBlock(std::size_t size) {
-    if (size < 2 * kHugePage)
-        return TBlock(new char[size]);
-    // A mapping of its own, starting on a huge page's boundary; it ends on a
-    // small page's, so that the tail costs no more than it holds.
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t length = (size + page - 1) / page * page;
-    void* const mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
-        if (const std::new_handler handler = std::get_new_handler())
-            handler();  // what operator new would do: the reserve for the message given back
-        throw std::bad_alloc();
-    }
-    char* const raw = static_cast<char*>(mapped);
-    char* const start = raw + (kHugePage - reinterpret_cast<std::uintptr_t>(raw) % kHugePage) % kHugePage;
-    if (start != raw)
-        ::munmap(raw, static_cast<std::size_t>(start - raw));
-    ::munmap(start + length, static_cast<std::size_t>(raw + length + kHugePage - (start + length)));
-    ::madvise(start, length, MADV_HUGEPAGE);  // refused where huge pages are off: small pages then
-    return TBlock(start, TBlockFree{length});
-}
-
-void TBlockFree::operator()(char* p) const {
-    if (length == 0)
-        delete[] p;
-    else
-        ::munmap(p, length);
-}
-
 TFileBytes ReadWholeFile(const AnsiString& fileName) {
     TInputFile input(fileName);
     TReadBlock block(input.Size());
     for (;;) {
         const std::size_t room = block.Room();  // may move the block: before Free()
-        const ssize_t n = Sys().read(input.Fd(), block.Free(), room);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = Retrying([&] { return Sys().read(input.Fd(), block.Free(), room); });
+        if (n < 0)
             Fail(errno, TDirection::Reading);
-        }
         if (n == 0)
             break;
         block.Filled(static_cast<std::size_t>(n));
@@ -317,12 +234,12 @@ TFileHandle OpenFolder(int base, const std::string& folder) {
 // owner is not obeyed.
 bool Planted(const struct stat& folder, const struct stat& entry) {
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+    return shared && entry.st_uid != Sys().geteuid() && entry.st_uid != folder.st_uid;
 }
 
 // Another user's FIFO would hand the data to that user, or hang the run.
 bool Refused(const struct stat& folder, const struct stat& entry) {
-    return Planted(folder, entry) || (S_ISFIFO(entry.st_mode) && entry.st_uid != ::geteuid());
+    return Planted(folder, entry) || (S_ISFIFO(entry.st_mode) && entry.st_uid != Sys().geteuid());
 }
 
 void StatFolder(int folder, struct stat& st) {
@@ -369,12 +286,12 @@ bool CopyAttributes(int from, int to) {
     return aclKept;
 }
 
-class TPosixPlace final : public TOutputPlace {
+class TPosixPlace {
 public:
     TPosixPlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
-    ~TPosixPlace() override { RemoveTemporary(); }
+    ~TPosixPlace() { RemoveTemporary(); }
 
-    TFound Check(TFileHandle& existing) override {
+    TFound Check(TFileHandle& existing) {
         struct stat folder, before;
         StatFolder(Folder(), folder);
         if (Sys().fstatat(Folder(), leaf_.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -414,7 +331,7 @@ public:
     }
 
     TCreated CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
-                             int& code) override {
+                             int& code) {
         const std::string name = TemporaryName(leaf_, suffix);
         const TCleaningSignalsHeld held;
         // O_EXCL: never an existing file, nor a link's target.
@@ -445,7 +362,7 @@ public:
         return TCreated::Yes;
     }
 
-    void Replace() override {
+    void Replace() {
         const TCleaningSignalsHeld held;
         if (Sys().renameat(Folder(), temporary_.c_str(), Folder(), leaf_.c_str()) != 0)
             Fail(errno, TDirection::Writing);
@@ -453,7 +370,7 @@ public:
         temporary_.clear();
     }
 
-    void RemoveTemporary() noexcept override {
+    void RemoveTemporary() noexcept {
         if (temporary_.empty())
             return;
         const TCleaningSignalsHeld held;
@@ -462,7 +379,7 @@ public:
         temporary_.clear();
     }
 
-    void SyncFolder() noexcept override {
+    void SyncFolder() noexcept {
         TFileHandle folder(OpenAtRetrying(Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.IsOpen())
             Sys().fsync(FdOf(folder));
@@ -472,9 +389,9 @@ private:
     int Folder() const { return FdOf(folder_); }
 
     TFound NewFile() {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode_ = 0666 & ~mask;  // as a new file would get
+        const mode_t mask = Sys().umask();
+        if ((mask & ~mode_t{0777}) == 0)  // a mask no system gives leaves the owner's alone
+            mode_ = 0666 & ~mask;          // as a new file would get
         return TFound::Nothing;
     }
 
@@ -491,11 +408,11 @@ private:
 // A name in /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N) stands for a
 // file the program holds open, not for a path: the system opens it, and it
 // is written in place, a pipe or a deleted file as well as any other.
-class TOpenFilePlace final : public TOutputPlace {
+class TOpenFilePlace {
 public:
     TOpenFilePlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
 
-    TFound Check(TFileHandle& existing) override {
+    TFound Check(TFileHandle& existing) {
         existing = TFileHandle(
             OpenAtRetrying(FdOf(folder_), leaf_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!existing.IsOpen())
@@ -514,13 +431,13 @@ public:
         return appends ? TFound::AppendFile : TFound::InPlaceFile;
     }
 
-    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) override {
+    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) {
         code = WinError::AccessDenied;
         return TCreated::Failed;
     }
-    void Replace() override {}
-    void RemoveTemporary() noexcept override {}
-    void SyncFolder() noexcept override {}
+    void Replace() {}
+    void RemoveTemporary() noexcept {}
+    void SyncFolder() noexcept {}
 
 private:
     // Whether the descriptor the name stands for was opened to append,
@@ -533,9 +450,7 @@ private:
         char text[512];
         std::size_t size = 0;
         for (;;) {
-            const ssize_t n = Sys().read(FdOf(file), text + size, sizeof text - 1 - size);
-            if (n < 0 && errno == EINTR)
-                continue;
+            const ssize_t n = Retrying([&] { return Sys().read(FdOf(file), text + size, sizeof text - 1 - size); });
             if (n < 0)
                 Fail(errno, TDirection::Writing);
             if (n == 0 || (size += static_cast<std::size_t>(n)) == sizeof text - 1)
@@ -563,7 +478,14 @@ bool InProc(int folder) {
 
 }  // namespace
 
-std::unique_ptr<TOutputPlace> ResolveOutput(const AnsiString& fileName) {
+struct TOutputPlace::Impl {
+    template <class TPlace>
+    Impl(std::in_place_type_t<TPlace> kind, TFileHandle folder, std::string leaf)
+        : place(kind, std::move(folder), std::move(leaf)) {}
+    std::variant<TPosixPlace, TOpenFilePlace> place;
+};
+
+TOutputPlace::TOutputPlace(const AnsiString& fileName) {
     // "-", as for most commands: the standard output.
     TSplit at = Split(fileName == "-" ? std::string("/proc/self/fd/1") : Cp1252ToUtf8(fileName));
     TFileHandle folder = OpenFolder(AT_FDCWD, at.folder);
@@ -572,8 +494,10 @@ std::unique_ptr<TOutputPlace> ResolveOutput(const AnsiString& fileName) {
     for (int links = 0;;) {
         if (at.leaf.empty() || at.leaf == "." || at.leaf == "..")
             throw EInOutError(WinError::AccessDenied);  // a folder
-        if (InProc(FdOf(folder)))
-            return std::make_unique<TOpenFilePlace>(std::move(folder), std::move(at.leaf));
+        if (InProc(FdOf(folder))) {
+            impl_ = std::make_unique<Impl>(std::in_place_type<TOpenFilePlace>, std::move(folder), std::move(at.leaf));
+            return;
+        }
         struct stat link;
         if (Sys().fstatat(FdOf(folder), at.leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
@@ -612,5 +536,24 @@ std::unique_ptr<TOutputPlace> ResolveOutput(const AnsiString& fileName) {
         else if (!at.folder.empty())
             folder = OpenFolder(FdOf(folder), at.folder);
     }
-    return std::make_unique<TPosixPlace>(std::move(folder), std::move(at.leaf));
+    impl_ = std::make_unique<Impl>(std::in_place_type<TPosixPlace>, std::move(folder), std::move(at.leaf));
+}
+
+TOutputPlace::~TOutputPlace() = default;
+
+TFound TOutputPlace::Check(TFileHandle& existing) {
+    return std::visit([&](auto& place) { return place.Check(existing); }, impl_->place);
+}
+TCreated TOutputPlace::CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
+                                       int& code) {
+    return std::visit([&](auto& place) { return place.CreateTemporary(suffix, existing, file, code); }, impl_->place);
+}
+void TOutputPlace::Replace() {
+    std::visit([](auto& place) { place.Replace(); }, impl_->place);
+}
+void TOutputPlace::RemoveTemporary() noexcept {
+    std::visit([](auto& place) { place.RemoveTemporary(); }, impl_->place);
+}
+void TOutputPlace::SyncFolder() noexcept {
+    std::visit([](auto& place) { place.SyncFolder(); }, impl_->place);
 }

@@ -1,25 +1,19 @@
-// Win32 file backend: the input, and the system's part of the output policy
-// (rtl/OutputPlace.h) with the W calls (names go from Windows-1252 to UTF-16,
+// Win32 file backend (rtl/FileIO.h): the input, and the system's part of the
+// output policy with the W calls (names go from Windows-1252 to UTF-16,
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile,
-// ResolveOutput and its TOutputPlace.
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, and
+// TOutputPlace with its Impl.
 #include "rtl/FileIO.h"
 
 #include "rtl/Encoding.h"
-#include "rtl/OutputPlace.h"
 #include "rtl/SysCallsWin32.h"
 #include "rtl/SysUtils.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-TSysCalls& SysCalls() {
-    static TSysCalls table;
-    return table;
-}
 
 namespace {
 
@@ -136,10 +130,6 @@ std::size_t SizeOf(const TFileHandle& h) {
 
 }  // namespace
 
-TBlock AllocateBlock(std::size_t size) { return TBlock(new char[size]); }
-
-void TBlockFree::operator()(char* p) const { delete[] p; }
-
 TFileBytes ReadWholeFile(const AnsiString& fileName) {
     // Others may read but not write while we read; a folder fails here too.
     TFileHandle input = Own(Sys().CreateFileW(Cp1252ToWide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
@@ -164,17 +154,14 @@ TFileBytes ReadWholeFile(const AnsiString& fileName) {
     return block.Take();
 }
 
-namespace {
-
-class TWin32Place final : public TOutputPlace {
-public:
-    explicit TWin32Place(std::wstring name) : target_(std::move(name)) {}
-    ~TWin32Place() override { RemoveTemporary(); }
+struct TOutputPlace::Impl {
+    explicit Impl(std::wstring name) : target_(std::move(name)) {}
+    ~Impl() { RemoveTemporary(); }
 
     // The former file must be writable: opened for writing without creating
     // or emptying it. Read-only or a folder gives 5, a file held by another
     // program 32, a missing folder 3; a missing file is a new one.
-    TFound Check(TFileHandle& existing) override {
+    TFound Check(TFileHandle& existing) {
         existing = Own(Sys().CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!existing.IsOpen()) {
@@ -198,7 +185,7 @@ public:
         return TFound::File;
     }
 
-    TCreated CreateTemporary(const std::string& suffix, const TFileHandle&, TFileHandle& file, int& code) override {
+    TCreated CreateTemporary(const std::string& suffix, const TFileHandle&, TFileHandle& file, int& code) {
         // In the same folder, so the move is a rename; a link standing at
         // that name is not followed.
         const std::wstring folder = FolderOf(target_);
@@ -216,7 +203,7 @@ public:
         return TCreated::Yes;
     }
 
-    void Replace() override {
+    void Replace() {
         for (int attempt = 1;; ++attempt) {
             // ReplaceFileW gives the new file the former one's security
             // descriptor, attributes and streams, as cp -a would.
@@ -235,7 +222,7 @@ public:
         temporary_.clear();
     }
 
-    void RemoveTemporary() noexcept override {
+    void RemoveTemporary() noexcept {
         if (!temporary_.empty()) {
             Sys().DeleteFileW(temporary_.c_str());
             temporary_.clear();
@@ -243,7 +230,7 @@ public:
     }
 
     // MOVEFILE_WRITE_THROUGH has made the move durable; NTFS journals a replace.
-    void SyncFolder() noexcept override {}
+    void SyncFolder() noexcept {}
 
 private:
     std::wstring target_;     // the final path once checked; the given name for a new file
@@ -252,8 +239,14 @@ private:
     bool replacing_ = false;
 };
 
-}  // namespace
+TOutputPlace::TOutputPlace(const AnsiString& fileName) : impl_(std::make_unique<Impl>(Cp1252ToWide(fileName))) {}
+TOutputPlace::~TOutputPlace() = default;
 
-std::unique_ptr<TOutputPlace> ResolveOutput(const AnsiString& fileName) {
-    return std::make_unique<TWin32Place>(Cp1252ToWide(fileName));
+TFound TOutputPlace::Check(TFileHandle& existing) { return impl_->Check(existing); }
+TCreated TOutputPlace::CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
+                                       int& code) {
+    return impl_->CreateTemporary(suffix, existing, file, code);
 }
+void TOutputPlace::Replace() { impl_->Replace(); }
+void TOutputPlace::RemoveTemporary() noexcept { impl_->RemoveTemporary(); }
+void TOutputPlace::SyncFolder() noexcept { impl_->SyncFolder(); }

@@ -2,7 +2,7 @@
 // step after it sees Windows-1252, whatever the file was saved as.
 #pragma once
 
-#include "rtl/FileIO.h"
+#include "rtl/ReadBlock.h"
 #include "rtl/SysUtils.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // TOutputFile, written once for every system: buffering, the temporary's
 // name and the create-and-retry loop, when to write in place, the order of
-// the commit and the clean-up. The system's part is in rtl/OutputPlace.h.
-#include "rtl/FileIO.h"
+// the commit and the clean-up. The system's part is behind rtl/FileIO.h.
+#include "rtl/OutputFile.h"
 
-#include "rtl/OutputPlace.h"
+#include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
 
 #include <atomic>
@@ -67,7 +67,9 @@ private:
 // Members go in reverse order: the file is closed before the place removes
 // a temporary that was never put in place (Windows cannot delete an open file).
 struct TOutputFile::Impl {
-    std::unique_ptr<TOutputPlace> place;
+    explicit Impl(const AnsiString& fileName) : place(fileName) {}
+
+    TOutputPlace place;
     TOutputMode mode = TOutputMode::Replace;
     TFileHandle file;  // the temporary, or the output itself in place
     TWriteBuffer buffer;
@@ -82,11 +84,10 @@ struct TOutputFile::Impl {
     }
 };
 
-TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Impl>()) {
+TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Impl>(fileName)) {
     Impl& d = *impl_;
-    d.place = ResolveOutput(fileName);
     TFileHandle existing;
-    const TFound found = d.place->Check(existing);
+    const TFound found = d.place.Check(existing);
     if (found != TFound::Nothing && found != TFound::File) {
         // Nothing can take its place: written into, once everything has converted.
         d.mode = found == TFound::Device       ? TOutputMode::WriteDevice
@@ -97,7 +98,7 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
     }
     for (int attempt = 0;; ++attempt) {
         int code = 0;
-        switch (d.place->CreateTemporary(RandomSuffix(), existing, d.file, code)) {
+        switch (d.place.CreateTemporary(RandomSuffix(), existing, d.file, code)) {
         case TCreated::Yes:
             existing.CloseQuietly();  // only a check: nothing was written through it
             return;
@@ -137,11 +138,6 @@ char* TOutputFile::Reserve(std::size_t n) {
     return at;
 }
 
-void TOutputFile::Write(const char* data, std::size_t size) {
-    if (size)
-        std::memcpy(Reserve(size), data, size);
-}
-
 void TOutputFile::Commit() {
     Impl& d = *impl_;
     switch (d.mode) {
@@ -149,10 +145,10 @@ void TOutputFile::Commit() {
         d.Flush();
         SyncFile(d.file);
         d.file.Close();
-        d.place->Replace();
+        d.place.Replace();
         // The new content is in place already: a folder that cannot be
         // synced is no failure of the conversion.
-        d.place->SyncFolder();
+        d.place.SyncFolder();
         break;
     case TOutputMode::RewriteFile: {
         // Only now, with every record converted and the space held, are the

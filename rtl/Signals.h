@@ -6,6 +6,7 @@
 #ifndef _WIN32
 
 #include <csignal>
+#include <memory>
 
 // What the scopes below share: each changes the whole process's signal
 // state for its lifetime, so none is copied.
@@ -27,15 +28,26 @@ public:
     TOutputSignals();
     ~TOutputSignals();
 
-    // The handler removes `name` in `folder` until Forget; the name is copied.
-    void Register(int folder, const char* name) noexcept;
+    // The handler removes `name` in `folder` until Forget; the name, of any
+    // length, is copied (raises std::bad_alloc when it cannot be).
+    void Register(int folder, const char* name);
     void Forget() noexcept;
     // Forget, and the output is in place: until the scope ends, these
     // signals end the program with a finished conversion's exit (0).
     void Committed() noexcept;
 
+    // One registered temporary, in the list the handler walks; each scope
+    // has one, linked while registered.
+    struct TEntry {
+        int folder = -1;
+        std::unique_ptr<char[]> name;
+        TEntry* next = nullptr;
+        TEntry* previous = nullptr;
+        bool linked = false;
+    };
+
 private:
-    int slot_ = -1;
+    TEntry entry_;
 };
 
 // Keeps SIGINT, SIGTERM and SIGHUP waiting for the length of a scope, so that
@@ -47,6 +59,7 @@ public:
 
 private:
     sigset_t former_;
+    bool held_ = false;  // whether the system took the mask: only then is it put back
 };
 
 // From the first one on, the lease-break signal (SIGIO) is ignored for the

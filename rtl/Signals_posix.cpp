@@ -1,8 +1,11 @@
-// POSIX signal handling for rtl/Signals.h. The handler only reads slots
-// filled beforehand and calls async-signal-safe functions.
+// POSIX signal handling for rtl/Signals.h. The handler only walks a list
+// made beforehand, which changes only while this thread holds the cleaning
+// signals, and calls async-signal-safe functions (through SysCalls()).
 #ifndef _WIN32
 
 #include "rtl/Signals.h"
+
+#include "rtl/SysCallsPosix.h"
 
 #include <atomic>
 #include <cerrno>
@@ -12,20 +15,16 @@
 
 namespace {
 
-// A few outputs may be open at once (tests make several); the program has one.
-constexpr int kSlots = 8;
-
-struct TSlot {
-    std::atomic<int> folder{-1};  // set last, once the name is in place
-    char name[256];
-};
+TSysCalls& Sys() { return SysCalls(); }
 
 constexpr int kCleaning[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCleaningCount = sizeof kCleaning / sizeof kCleaning[0];
 
 // What the output signals keep for the cleaning signals, in one place.
 struct TOutputState {
-    TSlot slots[kSlots];
+    // The registered temporaries, any number of them (tests make several
+    // outputs at once; the program has one).
+    TOutputSignals::TEntry* volatile first = nullptr;
     // Set once an output is in place: the run has done its work, and a
     // signal from then on ends it as a finished conversion.
     std::atomic<bool> committed{false};
@@ -39,19 +38,24 @@ struct TOutputState {
 struct TIgnoredSignal {
     const int sig;
     int scopes = 0;
+    bool set = false;
     struct sigaction former {};
 
+    // Tried again by the next scope when the system refused it.
     void Enter() {
-        if (scopes++ > 0)
+        ++scopes;
+        if (set)
             return;
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        ::sigaction(sig, &ignore, &former);
+        set = Sys().sigaction(sig, &ignore, &former) == 0;
     }
     void Leave() {
-        if (--scopes == 0)
-            ::sigaction(sig, &former, nullptr);
+        if (--scopes == 0 && set) {
+            Sys().sigaction(sig, &former, nullptr);
+            set = false;
+        }
     }
 };
 
@@ -63,21 +67,18 @@ TIgnoredSignal gLease{SIGIO};
 void RemoveTemporaries(int sig) {
     const int savedErrno = errno;
     bool removed = false;
-    for (TSlot& slot : gOutput.slots) {
-        const int folder = slot.folder.load(std::memory_order_acquire);
-        if (folder >= 0) {
-            ::unlinkat(folder, slot.name, 0);
-            removed = true;
-        }
+    for (const TOutputSignals::TEntry* e = gOutput.first; e; e = e->next) {
+        Sys().unlinkat(e->folder, e->name.get(), 0);
+        removed = true;
     }
     if (!removed && gOutput.committed.load(std::memory_order_acquire))
-        ::_exit(0);
+        Sys()._exit(0);
     // End as the signal would have: its former action, raised again and
     // delivered as soon as this handler returns.
     for (int i = 0; i < kCleaningCount; ++i)
         if (kCleaning[i] == sig)
-            ::sigaction(sig, &gOutput.former[i], nullptr);
-    ::raise(sig);
+            Sys().sigaction(sig, &gOutput.former[i], nullptr);
+    Sys().raise(sig);
     errno = savedErrno;
 }
 
@@ -95,12 +96,12 @@ TOutputSignals::TOutputSignals() {
         sigaddset(&clean.sa_mask, sig);
     for (int i = 0; i < kCleaningCount; ++i) {
         gOutput.installed[i] = false;
-        if (::sigaction(kCleaning[i], nullptr, &gOutput.former[i]) != 0)
+        if (Sys().sigaction(kCleaning[i], nullptr, &gOutput.former[i]) != 0)
             continue;
         // A signal the program was started ignoring (nohup) stays ignored.
         if (!(gOutput.former[i].sa_flags & SA_SIGINFO) && gOutput.former[i].sa_handler == SIG_IGN)
             continue;
-        gOutput.installed[i] = ::sigaction(kCleaning[i], &clean, nullptr) == 0;
+        gOutput.installed[i] = Sys().sigaction(kCleaning[i], &clean, nullptr) == 0;
     }
 }
 
@@ -109,26 +110,27 @@ TOutputSignals::~TOutputSignals() {
     if (--gOutput.scopes == 0) {
         for (int i = 0; i < kCleaningCount; ++i)
             if (gOutput.installed[i])
-                ::sigaction(kCleaning[i], &gOutput.former[i], nullptr);
+                Sys().sigaction(kCleaning[i], &gOutput.former[i], nullptr);
         gOutput.committed.store(false, std::memory_order_release);
     }
     gXfsz.Leave();
 }
 
-void TOutputSignals::Register(int folder, const char* name) noexcept {
+void TOutputSignals::Register(int folder, const char* name) {
     Forget();
+    // Made whole before the handler can see it.
     const std::size_t length = std::strlen(name);
-    if (length >= sizeof gOutput.slots[0].name)
-        return;
-    for (int i = 0; i < kSlots; ++i) {
-        TSlot& slot = gOutput.slots[i];
-        if (slot.folder.load(std::memory_order_relaxed) >= 0)
-            continue;
-        std::memcpy(slot.name, name, length + 1);
-        slot.folder.store(folder, std::memory_order_release);
-        slot_ = i;
-        return;
-    }
+    std::unique_ptr<char[]> copy(new char[length + 1]);
+    std::memcpy(copy.get(), name, length + 1);
+    const TCleaningSignalsHeld held;
+    entry_.folder = folder;
+    entry_.name = std::move(copy);
+    entry_.previous = nullptr;
+    entry_.next = gOutput.first;
+    if (entry_.next)
+        entry_.next->previous = &entry_;
+    gOutput.first = &entry_;
+    entry_.linked = true;
 }
 
 void TOutputSignals::Committed() noexcept {
@@ -137,10 +139,20 @@ void TOutputSignals::Committed() noexcept {
 }
 
 void TOutputSignals::Forget() noexcept {
-    if (slot_ >= 0) {
-        gOutput.slots[slot_].folder.store(-1, std::memory_order_release);
-        slot_ = -1;
+    if (!entry_.linked)
+        return;
+    {
+        const TCleaningSignalsHeld held;
+        if (entry_.previous)
+            entry_.previous->next = entry_.next;
+        else
+            gOutput.first = entry_.next;
+        if (entry_.next)
+            entry_.next->previous = entry_.previous;
+        entry_.next = entry_.previous = nullptr;
+        entry_.linked = false;
     }
+    entry_.name.reset();
 }
 
 TCleaningSignalsHeld::TCleaningSignalsHeld() {
@@ -148,11 +160,12 @@ TCleaningSignalsHeld::TCleaningSignalsHeld() {
     sigemptyset(&held);
     for (int sig : kCleaning)
         sigaddset(&held, sig);
-    ::pthread_sigmask(SIG_BLOCK, &held, &former_);
+    held_ = Sys().pthread_sigmask(SIG_BLOCK, &held, &former_) == 0;
 }
 
 TCleaningSignalsHeld::~TCleaningSignalsHeld() {
-    ::pthread_sigmask(SIG_SETMASK, &former_, nullptr);
+    if (held_)
+        Sys().pthread_sigmask(SIG_SETMASK, &former_, nullptr);
 }
 
 // Once a lease was asked for, a late break (or any SIGIO) must not end the

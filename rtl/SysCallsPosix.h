@@ -1,13 +1,17 @@
-// The one point through which the POSIX file backend reaches the system.
-// Tests replace entries to make a call fail on demand, on real files.
+// The one point through which rtl reaches a POSIX system: files, memory and
+// signals. Tests replace entries to make a call fail on demand, on real files.
+// The wrappers and the table are in SysCallsPosix.cpp.
 #pragma once
 
 #ifndef _WIN32
 
 #include "rtl/SysCall.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -21,6 +25,8 @@ int FstatFolderKind(int fd, long* kind);
 ssize_t ListAttributes(int fd, char* list, size_t size);
 ssize_t GetAttribute(int fd, const char* name, void* value, size_t size);
 int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags);
+// The process's file-creation mask, read without leaving it changed.
+mode_t FileMask();
 }  // namespace sysposix
 
 // X(name, the system's own call, its type)
@@ -45,8 +51,29 @@ int SetAttribute(int fd, const char* name, const void* value, size_t size, int f
     X(fchown, ::fchown, int(int fd, uid_t owner, gid_t group))                              \
     X(ftruncate, ::ftruncate, int(int fd, off_t length))                                    \
     X(renameat, ::renameat, int(int fromDir, const char* from, int toDir, const char* to))  \
-    X(unlinkat, ::unlinkat, int(int dir, const char* path, int flags))
+    X(unlinkat, ::unlinkat, int(int dir, const char* path, int flags))                      \
+    X(geteuid, ::geteuid, uid_t())                                                          \
+    X(umask, sysposix::FileMask, mode_t())                                                  \
+    X(sysconf, ::sysconf, long(int name))                                                   \
+    X(mmap, ::mmap, void*(void* at, size_t length, int protection, int flags, int fd, off_t offset)) \
+    X(munmap, ::munmap, int(void* at, size_t length))                                \
+    X(madvise, ::madvise, int(void* at, size_t length, int advice))                  \
+    X(sigaction, ::sigaction, int(int sig, const struct sigaction* action, struct sigaction* former)) \
+    X(pthread_sigmask, ::pthread_sigmask, int(int how, const sigset_t* set, sigset_t* former)) \
+    X(raise, ::raise, int(int sig))                                                         \
+    X(_exit, ::_exit, void(int status))
 
 R2Q_SYSCALL_TABLE(TSysCallsPosix, R2Q_POSIX_SYSCALLS);
+
+// call() again while it fails with EINTR (a signal came first): for every
+// call that a signal can interrupt. close is not one: its descriptor is gone.
+template <class F>
+auto Retrying(F&& call) {
+    for (;;) {
+        const auto result = call();
+        if (result != -1 || errno != EINTR)
+            return result;
+    }
+}
 
 #endif

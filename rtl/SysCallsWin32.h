@@ -1,4 +1,5 @@
-// The one point through which the Win32 file backend reaches the system.
+// The one point through which rtl reaches the Win32 system; the table is in
+// SysCallsWin32.cpp.
 // Tests replace entries to make a call fail on demand, on real files; a
 // replacement reports its error with SetLastError, as the real call would.
 #pragma once

@@ -10,7 +10,7 @@
 #endif
 
 #include "rtl/Classes.h"
-#include "rtl/FileIO.h"
+#include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
 
@@ -46,7 +46,7 @@ using TInject = void (*)(TSysCalls&);
 inline std::string Replace(const AnsiString& name, const std::string& bytes) {
     try {
         TOutputFile out(name);
-        out.Write(bytes);
+        Write(out, bytes);
         out.Commit();
     } catch (const Exception& e) {
         return e.Message;
@@ -67,7 +67,7 @@ inline std::string RunWithFault(TempDir& dir, TInject inject, std::size_t bytes 
         if (!injectFirst)
             inject(*scope);
         for (std::size_t i = 0; i < bytes; i += 1000)
-            out.Write(std::string(std::min<std::size_t>(1000, bytes - i), 'x'));
+            Write(out, std::string(std::min<std::size_t>(1000, bytes - i), 'x'));
         out.Commit();
     } catch (const Exception& e) {
         return e.Message;

@@ -1,7 +1,7 @@
 // The run's line count taken as 64 bits, and output lines of every length
 // assembled in the write buffer, longer than it included.
 #include "core/UConversion.h"
-#include "rtl/FileIO.h"
+#include "rtl/OutputFile.h"
 #include "TestSupport.h"
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "FaultInjection.h"
 #include "ProcessSupport.h"
 #include "faults/FaultSupport.h"
-#include "rtl/FileIO.h"
+#include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
 
@@ -109,7 +109,7 @@ TEST(DanglingLink, AFailingRunLeavesTheOutputOfAGoodRunMeanwhile) {
     fs::create_symlink("target.csv", link);
     {
         TOutputFile failing(link.string());
-        failing.Write("half a record");
+        test::Write(failing, "half a record");
         EXPECT_FALSE(fs::exists(target)) << "something stands at the target before the commit";
         ASSERT_EQ(Convertir(in.string(), link.string()), std::nullopt);
         EXPECT_EQ(ReadBytes(target), kSmall.output);

@@ -2,7 +2,6 @@
 // names that stand for an open file: each run as it happens, with real users.
 #include "ProcessSupport.h"
 #include "faults/FaultSupport.h"
-#include "rtl/FileIO.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

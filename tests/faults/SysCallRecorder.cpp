@@ -3,8 +3,10 @@
 #include "SysCallRecorder.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <type_traits>
@@ -67,6 +69,7 @@ std::string Describe(HANDLE h, R...) {
     return PathOf(Key(h));
 }
 inline std::string Describe(DWORD) { return ""; }
+bool NamesNoFile(const char*) { return false; }
 const char* const kOpen = "CreateFileW";
 const char* const kClose = "CloseHandle";
 const char* const kRead = "ReadFile";
@@ -78,7 +81,7 @@ void SetError(long err) { errno = static_cast<int>(err); }
 template <class R>
 R FailValue() {
     if constexpr (std::is_pointer_v<R>)
-        return nullptr;
+        return static_cast<R>(MAP_FAILED);  // mmap's, the one entry that gives a pointer
     else if constexpr (!std::is_void_v<R>)
         return R(-1);
 }
@@ -102,6 +105,19 @@ std::string Describe(int dir, const char* name, R...) {
 template <class... R>
 std::string Describe(int fd, R...) {
     return PathOf(Key(fd));
+}
+// Memory, the process's mask, its user: no file.
+template <class T, class... R>
+std::string Describe(T*, R...) {
+    return "";
+}
+inline std::string Describe() { return ""; }
+// Entries whose first number is a signal, a mask's operation or a setting's name.
+bool NamesNoFile(const char* kind) {
+    for (const char* k : {"sigaction", "pthread_sigmask", "raise", "_exit", "sysconf"})
+        if (!std::strcmp(kind, k))
+            return true;
+    return false;
 }
 const char* const kOpen = "openat";
 const char* const kClose = "close";
@@ -146,7 +162,7 @@ template <std::size_t I, class R, class... A>
 R Recorded(A... a) {
     const TEntry& entry = gEntries[I];
     auto real = reinterpret_cast<R (*)(A...)>(entry.real);
-    const std::string path = Describe(a...);
+    const std::string path = NamesNoFile(entry.name) ? std::string() : Describe(a...);
     const bool fail = Note(entry.name, path);
     std::tuple<A...> args(a...);
     if constexpr (sizeof...(A) == 1 && !std::is_void_v<R>) {
@@ -194,14 +210,41 @@ void Install(TSysCall<R(A...)>& entry) {
 
 }  // namespace
 
+#ifndef _WIN32
+// The process's signal state, as a run found it: a failed call that would
+// have put it back leaves the next test as it was all the same.
+struct TSignalState {
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGIO};
+    struct sigaction actions[std::size(kSignals)];
+    sigset_t mask;
+
+    void Save() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], nullptr, &actions[i]);
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    }
+    void Restore() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &actions[i], nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    }
+} gSignals;
+#endif
+
 TSysCallRecorder::TSysCallRecorder() {
     g = TState{};
+#ifndef _WIN32
+    gSignals.Save();
+#endif
     SysCalls().Reset();
     SysCalls().ForEach([](auto& entry, auto index) { Install<decltype(index)::value>(entry); });
 }
 
 TSysCallRecorder::~TSysCallRecorder() {
     SysCalls().Reset();
+#ifndef _WIN32
+    gSignals.Restore();
+#endif
     g = TState{};
 }
 

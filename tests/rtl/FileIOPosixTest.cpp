@@ -3,7 +3,7 @@
 #ifndef _WIN32
 
 #include "rtl/Classes.h"
-#include "rtl/FileIO.h"
+#include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "FaultInjection.h"
 #include "TestSupport.h"
@@ -119,11 +119,11 @@ TEST(OutputFaults, FolderRefusingNewFilesWritesTheFileInPlaceOnlyAtCommit) {
     };
     {
         TOutputFile abandoned(dir.Name("out.csv"));
-        abandoned.Write("never");
+        test::Write(abandoned, "never");
     }
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former bytes, longer than the new ones");
     TOutputFile out(dir.Name("out.csv"));
-    out.Write("new");
+    test::Write(out, "new");
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former bytes, longer than the new ones");
     out.Commit();
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new");
@@ -138,12 +138,12 @@ TEST(InputFaults, ReadErrorAfterOpenIsAnInputOutputError) {
 TEST(SpecialFiles, DevicesAreWrittenDirectly) {
     {
         TOutputFile out("/dev/null");
-        out.Write("anything");
+        test::Write(out, "anything");
         out.Commit();
     }
     try {
         TOutputFile out("/dev/full");
-        out.Write("anything");
+        test::Write(out, "anything");
         out.Commit();
         FAIL();
     } catch (const EInOutError& e) {
@@ -192,7 +192,7 @@ TEST(SpecialFiles, AnAclThatCannotBeCarriedLeavesTheFileToItsOwner) {
                     return -1;
                 };
             TOutputFile file(dir.Name("out.csv"));
-            file.Write("new");
+            test::Write(file, "new");
             file.Commit();
         }
         struct stat st;
@@ -246,8 +246,8 @@ TEST(Links, ANameSwappedAfterTheStartIsNeitherWrittenThroughNorDeleted) {
             fs::remove(out);
             fs::create_symlink("victim.csv", out);
             fs::create_symlink("victim.csv", target);
-            first.Write("new");
-            second.Write("new");
+            test::Write(first, "new");
+            test::Write(second, "new");
             if (commit) {
                 first.Commit();
                 second.Commit();
@@ -273,7 +273,7 @@ TEST(SpecialFiles, TheFormerOwnerAndGroupAreKeptWhereTheSystemAllows) {
     ASSERT_EQ(::chown(out.c_str(), 61003, 61004), 0);
     ASSERT_EQ(::chmod(out.c_str(), 0604), 0);
     TOutputFile file(out.string());
-    file.Write("new");
+    test::Write(file, "new");
     file.Commit();
     struct stat st;
     ASSERT_EQ(::stat(out.c_str(), &st), 0);

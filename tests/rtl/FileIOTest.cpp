@@ -1,6 +1,6 @@
 // Whole-file input and replace-on-success output, on any system.
 #include "rtl/Classes.h"
-#include "rtl/FileIO.h"
+#include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
 
@@ -39,15 +39,15 @@ TEST(TOutputFile, NothingChangesUntilCommit) {
     WriteBytes(dir.Path() / "out.csv", "former");
     {
         TOutputFile out(dir.Name("out.csv"));
-        out.Write(std::string(200000, 'n'));  // several buffers' worth
+        test::Write(out, std::string(200000, 'n'));  // several buffers' worth
         EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
     }
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
 
     TOutputFile out(dir.Name("out.csv"));
-    out.Write("new ");
-    out.Write(std::string(200000, 'n'));
+    test::Write(out, "new ");
+    test::Write(out, std::string(200000, 'n'));
     out.Commit();
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new " + std::string(200000, 'n'));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});

@@ -3,7 +3,7 @@
 #ifdef _WIN32
 
 #include "rtl/Classes.h"
-#include "rtl/FileIO.h"
+#include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "FaultInjection.h"
 #include "TestSupport.h"
@@ -159,7 +159,7 @@ TEST(OutputFaults, AFormerFileIsReplacedAndANewOneMovedWithWriteThrough) {
             return ::MoveFileExW(from, to, flags);
         };
         TOutputFile out(dir.Name("new.csv"));
-        out.Write("new");
+        test::Write(out, "new");
         out.Commit();
     }
     EXPECT_EQ(ReadBytes(dir.Path() / "new.csv"), "new");
@@ -236,7 +236,7 @@ TEST(Names, WindowsBytesReachTheSystemAsUtf16) {
     list.LoadFromFile(in);
     EXPECT_EQ(list.Count(), 2);
     TOutputFile file(out);
-    file.Write("new");
+    test::Write(file, "new");
     file.Commit();
     EXPECT_EQ(ReadBytes(dir.Path() / L"sortie \u00E9.csv"), "new");
 }
@@ -258,7 +258,7 @@ TEST(SpecialFiles, AttributesHardLinksAndDevices) {
     EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "former");
 
     TOutputFile nul("NUL");
-    nul.Write("anything");
+    test::Write(nul, "anything");
     nul.Commit();
 }
 
