@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include "rtl/Classes.h"
+#include "rtl/ReadBlock.h"
 #include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "FaultInjection.h"
@@ -13,6 +14,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -309,6 +313,39 @@ TEST(SpecialFiles, FifoWithoutWriterIsAnEmptyInputAndWithOneIsReadWhole) {
     }
     writer.join();
     EXPECT_EQ(list.Count(), 3);
+}
+
+
+// A large block's memory calls, each failed in turn: a refused mapping is
+// the memory the system has not; the others leave a block whole and usable.
+TEST(LargeBlock, EachMemoryCallFailing) {
+    constexpr std::size_t kSize = std::size_t{9} << 20;  // beyond the mapping's threshold
+    struct TCase {
+        const char* call;
+        TInject inject;
+        bool fails;
+    };
+    const TCase cases[] = {
+        {"none", [](TSysCalls&) {}, false},
+        {"mmap", [](TSysCalls& s) { s.mmap = [](void*, size_t, int, int, int, off_t) -> void* { return MAP_FAILED; }; },
+         true},
+        {"sysconf", [](TSysCalls& s) { s.sysconf = [](int) -> long { return -1; }; }, false},
+        {"madvise", [](TSysCalls& s) { s.madvise = [](void*, size_t, int) { return -1; }; }, false},
+        {"munmap", [](TSysCalls& s) { s.munmap = [](void*, size_t) { return -1; }; }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.call);
+        SysCallScope sys;
+        c.inject(*sys);
+        if (c.fails) {
+            EXPECT_THROW(AllocateBlock(kSize), std::bad_alloc);
+            continue;
+        }
+        TBlock block = AllocateBlock(kSize);
+        ASSERT_NE(block.get(), nullptr);
+        std::memset(block.get(), 'x', kSize);
+        EXPECT_EQ(block[kSize - 1], 'x');
+    }
 }
 
 }  // namespace
