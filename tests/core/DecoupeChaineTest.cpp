@@ -2,6 +2,7 @@
 #include "core/UFoncGen.h"
 #include "rtl/SysUtils.h"
 #include "reference/Reference.h"
+#include "ListSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,7 @@ struct SplitCase {
 class DecoupeChaineTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(DecoupeChaineTest, CutsAtEverySeparator) {
-    TStringList list;
-    list.Add("left over from an earlier call");
+    TStringList list = test::ListOf("left over from an earlier call");
     const std::string input = GetParam().input;
     DecoupeChaine(input, list, ';');
     EXPECT_EQ(Fields(list), GetParam().fields);
@@ -103,8 +103,7 @@ TEST(DecoupeChaine, SeparatorsOnBothSidesOfTheScansBlockEdges) {
 }
 
 TEST(TStringList, IndexOutsideTheListRaisesItsError) {
-    TStringList list;
-    list.Add("a");
+    const TStringList list = test::ListOf("a");
     for (int index : {-1, 1, 15}) {
         try {
             (void)list[index];
