@@ -25,23 +25,21 @@ constexpr int kSucces = 0;
 constexpr int kEchec = 1;
 constexpr int kUsage = 2;
 
+// The reference is the manual page (LISEZMOI.txt on Windows); the help points to it.
 const char kAide[] =
     "Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"
     "Convertit l'extraction RIVO ENTREE en fichier d'import QUILDO SORTIE.\n"
     "SORTIE n'est remplac\xE9 que si toute la conversion r\xE9ussit.\n"
-    "ENTREE est lue en Windows-1252 ; un fichier en UTF-8 ou en UTF-16 (avec sa\n"
-    "marque) est transcod\xE9 en Windows-1252, ou refus\xE9 s'il contient un caract\xE8re\n"
-    "que Windows-1252 n'a pas.\n"
-    "Sur la sortie d'erreur : un avertissement quand des enregistrements restent\n"
-    "sans niveau, une note quand ENTREE a \xE9t\xE9 transcod\xE9""e ; rien d'autre si tout va bien.\n"
     "  -v, --rapport  affiche aussi le nombre d'enregistrements par niveau\n"
     "  -h, --help     affiche cette aide\n"
     "  -V, --version  affiche le nom et la version du programme\n"
     "  --             fin des options : ENTREE et SORTIE peuvent commencer par -\n"
-    "Codes de sortie :\n"
-    "  0  succ\xE8s\n"
-    "  1  \xE9""chec de la conversion, ou aide, version ou message impossible \xE0 \xE9""crire\n"
-    "  2  arguments incorrects\n";
+    "Codes de sortie : 0 succ\xE8s, 1 \xE9""chec, 2 arguments incorrects.\n"
+#ifdef _WIN32
+    "Tout le d\xE9tail : LISEZMOI.txt, livr\xE9 dans le zip du programme.\n";
+#else
+    "Tout le d\xE9tail : man rivo2quildo-cli\n";
+#endif
 
 const char kVersion[] = "rivo2quildo-cli " R2Q_VERSION "\n";
 
@@ -223,27 +221,56 @@ int Executer(const std::vector<std::string>& arguments) {
     return kEchec;
 }
 
+// TexteException's words for std::bad_alloc, as UTF-8, for when even they
+// cannot be made.
+const char kPlusDeMemoire[] = "M\xC3\xA9moire insuffisante.\n";
+
+// Whatever escapes, even before the conversion's own try (the arguments'
+// copies under a tight memory limit), is a message and exit 1, never an abort.
+int Proteger(int (*executer)(int, void*), int argc, void* argv) {
+    if (!GarderMemoirePourMessages()) {
+        std::fputs(kPlusDeMemoire, stderr);
+        return kEchec;
+    }
+    try {
+        return executer(argc, argv);
+    } catch (...) {
+        try {
+            EcrireErreur(TexteException(std::current_exception()));
+        } catch (...) {
+            std::fputs(kPlusDeMemoire, stderr);
+        }
+        return kEchec;
+    }
+}
+
 }  // namespace
 
 #ifdef _WIN32
 // The arguments as UTF-16, whatever the machine's code page; a lone
 // surrogate becomes U+FFFD, which Windows-1252 then refuses.
 int wmain(int argc, wchar_t** argv) {
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string utf8(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, utf8.data(), n, nullptr, nullptr);
-        utf8.resize(utf8.size() - 1);
-        arguments.push_back(std::move(utf8));
-    }
-    return Executer(arguments);
+    return Proteger([](int count, void* p) {
+        wchar_t** const values = static_cast<wchar_t**>(p);
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+        std::vector<std::string> arguments;
+        for (int i = 1; i < count; ++i) {
+            const int n = WideCharToMultiByte(CP_UTF8, 0, values[i], -1, nullptr, 0, nullptr, nullptr);
+            std::string utf8(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
+            WideCharToMultiByte(CP_UTF8, 0, values[i], -1, utf8.data(), n, nullptr, nullptr);
+            utf8.resize(utf8.size() - 1);
+            arguments.push_back(std::move(utf8));
+        }
+        return Executer(arguments);
+    }, argc, argv);
 }
 #else
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    return Executer(arguments);
+    return Proteger([](int count, void* p) {
+        char** const values = static_cast<char**>(p);
+        std::vector<std::string> arguments(values + 1, values + count);
+        return Executer(arguments);
+    }, argc, argv);
 }
 #endif

@@ -21,10 +21,10 @@ struct TFileBytes;
 // shared bytes while those live unchanged.
 //
 // The ends are most of the list's memory, hence groups of 64 ends (one block
-// of the scanner), each end kept as an offset from its group's base in the
-// fewest bytes, 1, 2, 4 or 8, that hold the group's last: ten million empty
-// lines would take 40 MB of 4-byte ends beside their 10 MB, a byte an end
-// keeps a run close to its input's size, and 8 bytes reach beyond 4 GiB.
+// of the scanner), each end an offset from its group's base in the fewest
+// bytes, 1, 2, 4 or 8, that hold the group's last: with 4-byte ends, ten
+// million empty lines would take 40 MB of ends beside their 10 MB, beyond a
+// run's bound of twice its input plus 16 MiB; 8 bytes reach beyond 4 GiB.
 class TStringList {
 public:
     TStringList();

@@ -49,7 +49,7 @@ private:
 // the open file (grown if the file turns out longer). Other programs may read
 // the file meanwhile but not write it: one that holds it open for writing
 // makes the open fail, one that changes it meanwhile makes the read fail (see
-// the README on what POSIX allows). Raises EFOpenError when it cannot be
+// docs/architecture.md on what POSIX allows). Raises EFOpenError when it cannot be
 // opened (a folder cannot be either), EInOutError when a read fails afterwards.
 TFileBytes ReadWholeFile(const AnsiString& fileName);
 

@@ -4,8 +4,8 @@
 // it (openat, renameat, unlinkat) and follows no link.
 // Names arrive as Windows-1252 and reach the system as UTF-8; errno values
 // become the Windows codes that choose the user's message.
-// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, EmptyFile,
-// ResolveOutput and its TOutputPlace.
+// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace,
+// CutFile, ResolveOutput and its two TOutputPlaces (a folder's name, an open file's name).
 #include "rtl/FileIO.h"
 
 #include "rtl/Encoding.h"
@@ -16,11 +16,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sysposix {
@@ -34,6 +38,27 @@ int SyncFileRange(int fd, off_t from, off_t length, unsigned flags) {
     errno = ENOSYS;
     return -1;
 #endif
+}
+int Fallocate(int fd, int mode, off_t from, off_t length) {
+#ifdef FALLOC_FL_KEEP_SIZE
+    return ::fallocate(fd, mode, from, length);
+#else
+    (void)fd, (void)mode, (void)from, (void)length;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+int FstatFolderKind(int fd, long* kind) {
+    struct statfs st;
+    if (::fstatfs(fd, &st) != 0)
+        return -1;
+    *kind = static_cast<long>(st.f_type);
+    return 0;
+}
+ssize_t ListAttributes(int fd, char* list, size_t size) { return ::flistxattr(fd, list, size); }
+ssize_t GetAttribute(int fd, const char* name, void* value, size_t size) { return ::fgetxattr(fd, name, value, size); }
+int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags) {
+    return ::fsetxattr(fd, name, value, size, flags);
 }
 }  // namespace sysposix
 
@@ -123,8 +148,15 @@ void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length)
     Sys().sync_file_range(FdOf(file), static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
-void EmptyFile(TFileHandle& file) {
-    if (Sys().ftruncate(FdOf(file), 0) != 0)
+void ReserveSpace(TFileHandle& file, std::uint64_t length) {
+    // KEEP_SIZE: a kill afterwards leaves the former bytes, not zeros after them.
+    if (length > 0 && Sys().fallocate(FdOf(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINTR)
+        Fail(errno, TDirection::Writing);  // a file system without it is written unreserved
+}
+
+void CutFile(TFileHandle& file, std::uint64_t length) {
+    if (Sys().ftruncate(FdOf(file), static_cast<off_t>(length)) != 0)
         Fail(errno, TDirection::Writing);
 }
 
@@ -208,8 +240,11 @@ TBlock AllocateBlock(std::size_t size) {
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t length = (size + page - 1) / page * page;
     void* const mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    if (mapped == MAP_FAILED) {
+        if (const std::new_handler handler = std::get_new_handler())
+            handler();  // what operator new would do: the reserve for the message given back
         throw std::bad_alloc();
+    }
     char* const raw = static_cast<char*>(mapped);
     char* const start = raw + (kHugePage - reinterpret_cast<std::uintptr_t>(raw) % kHugePage) % kHugePage;
     if (start != raw)
@@ -276,34 +311,101 @@ TFileHandle OpenFolder(int base, const std::string& folder) {
     return TFileHandle(fd);
 }
 
+// The kernel's rule for sticky, world-writable folders (fs.protected_symlinks,
+// protected_fifos, protected_regular), applied whatever the system's setting
+// and to root too: a name there owned by neither the caller nor the folder's
+// owner is not obeyed.
+bool Planted(const struct stat& folder, const struct stat& entry) {
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+}
+
+// Another user's FIFO would hand the data to that user, or hang the run.
+bool Refused(const struct stat& folder, const struct stat& entry) {
+    return Planted(folder, entry) || (S_ISFIFO(entry.st_mode) && entry.st_uid != ::geteuid());
+}
+
+void StatFolder(int folder, struct stat& st) {
+    if (Sys().fstat(folder, &st) != 0)
+        Fail(errno, TDirection::Writing);
+}
+
+// Asks the system for the attributes' size first: most files have none.
+bool ReadAttribute(int fd, const char* name, std::string& value) {
+    const ssize_t size = Sys().fgetxattr(fd, name, nullptr, 0);
+    if (size < 0)
+        return false;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t n = size ? Sys().fgetxattr(fd, name, value.data(), value.size()) : 0;
+    if (n < 0)
+        return false;
+    value.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+// As cp -a: the former file's ACL and every extended attribute the system
+// lets us set. False when an ACL may have been left behind.
+bool CopyAttributes(int from, int to) {
+    // A system without extended attributes has no ACL either.
+    std::string names;
+    const ssize_t size = Sys().flistxattr(from, nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t n = size ? Sys().flistxattr(from, names.data(), names.size()) : 0;
+    if (n < 0)
+        return false;
+    names.resize(static_cast<std::size_t>(n));
+    bool aclKept = true;
+    std::string value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        const bool copied = ReadAttribute(from, name.c_str(), value) &&
+                            Sys().fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
+        if (!copied && name == "system.posix_acl_access")
+            aclKept = false;
+    }
+    return aclKept;
+}
+
 class TPosixPlace final : public TOutputPlace {
 public:
     TPosixPlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
     ~TPosixPlace() override { RemoveTemporary(); }
 
     TFound Check(TFileHandle& existing) override {
-        // O_NONBLOCK: a FIFO without a reader must not hang the check.
-        existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(),
-                                              O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat folder, before;
+        StatFolder(Folder(), folder);
+        if (Sys().fstatat(Folder(), leaf_.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                Fail(errno, TDirection::Writing);
+            return NewFile();
+        }
+        if (Refused(folder, before))
+            Fail(EACCES, TDirection::Writing);
+        // O_NONBLOCK: a FIFO without a reader must not hang the checks.
+        constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+        existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(), kFlags | O_NONBLOCK));
+        if (!existing.IsOpen() && errno == ENXIO && S_ISFIFO(before.st_mode))
+            existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(), kFlags));  // ours: waits for a reader
         if (!existing.IsOpen()) {
             if (errno != ENOENT)
                 Fail(errno, TDirection::Writing);
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode_ = 0666 & ~mask;  // as a new file would get
-            return TFound::Nothing;
+            return NewFile();
         }
         struct stat st;
         if (Sys().fstat(FdOf(existing), &st) != 0)
             Fail(errno, TDirection::Writing);
+        // Again on what was opened: the name may have changed since.
+        if (st.st_dev != before.st_dev || st.st_ino != before.st_ino || Refused(folder, st))
+            Fail(EACCES, TDirection::Writing);
         if (!S_ISREG(st.st_mode)) {
             const int flags = Sys().fcntl(FdOf(existing), F_GETFL, 0);
             if (flags >= 0)
                 Sys().fcntl(FdOf(existing), F_SETFL, flags & ~O_NONBLOCK);
             return TFound::Device;
         }
-        if (st.st_nlink > 1)
-            return TFound::SharedFile;
         replacing_ = true;
         mode_ = st.st_mode & 07777;
         owner_ = st.st_uid;
@@ -311,7 +413,8 @@ public:
         return TFound::File;
     }
 
-    TCreated CreateTemporary(const std::string& suffix, TFileHandle& file, int& code) override {
+    TCreated CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
+                             int& code) override {
         const std::string name = TemporaryName(leaf_, suffix);
         const TCleaningSignalsHeld held;
         // O_EXCL: never an existing file, nor a link's target.
@@ -329,7 +432,11 @@ public:
         // The former owner where the system allows it; otherwise it is ours.
         if (replacing_)
             Sys().fchown(FdOf(file), owner_, group_);
-        if (Sys().fchmod(FdOf(file), mode_) != 0) {
+        bool set = Sys().fchmod(FdOf(file), mode_) == 0;
+        // Never more access than before: without its ACL, the file is the owner's alone.
+        if (set && replacing_ && !CopyAttributes(FdOf(existing), FdOf(file)))
+            set = Sys().fchmod(FdOf(file), mode_ & ~mode_t{077}) == 0;
+        if (!set) {
             code = WinCode(errno, TDirection::Writing);
             file.CloseQuietly();
             RemoveTemporary();
@@ -342,7 +449,7 @@ public:
         const TCleaningSignalsHeld held;
         if (Sys().renameat(Folder(), temporary_.c_str(), Folder(), leaf_.c_str()) != 0)
             Fail(errno, TDirection::Writing);
-        signals_.Forget();
+        signals_.Committed();
         temporary_.clear();
     }
 
@@ -364,6 +471,13 @@ public:
 private:
     int Folder() const { return FdOf(folder_); }
 
+    TFound NewFile() {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode_ = 0666 & ~mask;  // as a new file would get
+        return TFound::Nothing;
+    }
+
     TOutputSignals signals_;  // declared first: in force until the end
     TFileHandle folder_;
     std::string leaf_;
@@ -374,32 +488,126 @@ private:
     gid_t group_ = 0;
 };
 
+// A name in /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N) stands for a
+// file the program holds open, not for a path: the system opens it, and it
+// is written in place, a pipe or a deleted file as well as any other.
+class TOpenFilePlace final : public TOutputPlace {
+public:
+    TOpenFilePlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
+
+    TFound Check(TFileHandle& existing) override {
+        existing = TFileHandle(
+            OpenAtRetrying(FdOf(folder_), leaf_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!existing.IsOpen())
+            Fail(errno, TDirection::Writing);
+        struct stat st;
+        if (Sys().fstat(FdOf(existing), &st) != 0)
+            Fail(errno, TDirection::Writing);
+        // `>> log`: the descriptor's own flags tell, and only they may.
+        const bool appends = S_ISREG(st.st_mode) && HolderAppends();
+        const int flags = Sys().fcntl(FdOf(existing), F_GETFL, 0);
+        if (flags < 0 ||
+            Sys().fcntl(FdOf(existing), F_SETFL, (flags & ~O_NONBLOCK) | (appends ? O_APPEND : 0)) < 0)
+            Fail(errno, TDirection::Writing);
+        if (!S_ISREG(st.st_mode))
+            return TFound::Device;
+        return appends ? TFound::AppendFile : TFound::InPlaceFile;
+    }
+
+    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) override {
+        code = WinError::AccessDenied;
+        return TCreated::Failed;
+    }
+    void Replace() override {}
+    void RemoveTemporary() noexcept override {}
+    void SyncFolder() noexcept override {}
+
+private:
+    // Whether the descriptor the name stands for was opened to append,
+    // from "flags:" in its fdinfo; not knowing is a failure.
+    bool HolderAppends() {
+        const std::string info = "../fdinfo/" + leaf_;
+        TFileHandle file(OpenAtRetrying(FdOf(folder_), info.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.IsOpen())
+            Fail(errno, TDirection::Writing);
+        char text[512];
+        std::size_t size = 0;
+        for (;;) {
+            const ssize_t n = Sys().read(FdOf(file), text + size, sizeof text - 1 - size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                Fail(errno, TDirection::Writing);
+            if (n == 0 || (size += static_cast<std::size_t>(n)) == sizeof text - 1)
+                break;
+        }
+        text[size] = '\0';
+        const char* flags = std::strstr(text, "flags:");
+        if (!flags)
+            Fail(EIO, TDirection::Writing);
+        return (std::strtoul(flags + 6, nullptr, 8) & O_APPEND) != 0;
+    }
+
+    TFileHandle folder_;
+    std::string leaf_;
+};
+
+constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
+
+bool InProc(int folder) {
+    long kind = 0;
+    if (Sys().fstatfs(folder, &kind) != 0)
+        Fail(errno, TDirection::Writing);
+    return kind == kProcFileSystem;
+}
+
 }  // namespace
 
 std::unique_ptr<TOutputPlace> ResolveOutput(const AnsiString& fileName) {
-    TSplit at = Split(Cp1252ToUtf8(fileName));
+    // "-", as for most commands: the standard output.
+    TSplit at = Split(fileName == "-" ? std::string("/proc/self/fd/1") : Cp1252ToUtf8(fileName));
     TFileHandle folder = OpenFolder(AT_FDCWD, at.folder);
     // Follows the links as opening the name would, once: an output that is a
     // link replaces the file it points to and the link stays.
     for (int links = 0;;) {
         if (at.leaf.empty() || at.leaf == "." || at.leaf == "..")
             throw EInOutError(WinError::AccessDenied);  // a folder
+        if (InProc(FdOf(folder)))
+            return std::make_unique<TOpenFilePlace>(std::move(folder), std::move(at.leaf));
+        struct stat link;
+        if (Sys().fstatat(FdOf(folder), at.leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                break;  // nothing there: this is the place
+            Fail(errno, TDirection::Writing);
+        }
+        if (!S_ISLNK(link.st_mode))
+            break;
+        if (++links > kMaxLinks)
+            Fail(ELOOP, TDirection::Writing);
+        struct stat folderStat;
+        StatFolder(FdOf(folder), folderStat);
+        if (Planted(folderStat, link))
+            Fail(EACCES, TDirection::Writing);
         char target[4096];
         const ssize_t n = Sys().readlinkat(FdOf(folder), at.leaf.c_str(), target, sizeof target);
         if (n < 0) {
             if (errno == EINVAL || errno == ENOENT)
-                break;  // not a link, or nothing there: this is the place
+                continue;  // changed since: looked at again
             Fail(errno, TDirection::Writing);
         }
         if (n == 0)
             Fail(ENOENT, TDirection::Writing);
         if (static_cast<std::size_t>(n) == sizeof target)
             Fail(ENAMETOOLONG, TDirection::Writing);
-        if (++links > kMaxLinks)
-            Fail(ELOOP, TDirection::Writing);
-        const std::string link(target, static_cast<std::size_t>(n));
-        at = Split(link);
-        if (link[0] == '/')
+        struct stat read;
+        // The link read must be the one whose owner was checked.
+        if (Sys().fstatat(FdOf(folder), at.leaf.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0)
+            Fail(errno, TDirection::Writing);
+        if (read.st_ino != link.st_ino || read.st_dev != link.st_dev)
+            continue;
+        const std::string linked(target, static_cast<std::size_t>(n));
+        at = Split(linked);
+        if (linked[0] == '/')
             folder = OpenFolder(AT_FDCWD, at.folder);
         else if (!at.folder.empty())
             folder = OpenFolder(FdOf(folder), at.folder);

@@ -3,7 +3,7 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, EmptyFile,
+// Implements: AllocateBlock, ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile,
 // ResolveOutput and its TOutputPlace.
 #include "rtl/FileIO.h"
 
@@ -102,11 +102,27 @@ void SyncFile(TFileHandle& file) {
 // Windows has no way to start the writing to disk without waiting for it.
 void StartWriteBack(TFileHandle&, std::uint64_t, std::uint64_t) noexcept {}
 
-void EmptyFile(TFileHandle& file) {
-    LARGE_INTEGER start{};
-    if (!Sys().SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN) || !Sys().SetEndOfFile(Native(file)))
+namespace {
+void EndAt(TFileHandle& file, std::uint64_t length) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(length);
+    if (!Sys().SetFilePointerEx(Native(file), at, nullptr, FILE_BEGIN) || !Sys().SetEndOfFile(Native(file)))
         RaiseLastError();
 }
+std::size_t SizeOf(const TFileHandle& h);
+}  // namespace
+
+// The end set first where the new content is longer: the disk's space is
+// taken before any former byte is overwritten.
+void ReserveSpace(TFileHandle& file, std::uint64_t length) {
+    if (length > SizeOf(file))
+        EndAt(file, length);
+    LARGE_INTEGER start{};
+    if (!Sys().SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN))
+        RaiseLastError();
+}
+
+void CutFile(TFileHandle& file, std::uint64_t length) { EndAt(file, length); }
 
 namespace {
 
@@ -170,20 +186,19 @@ public:
         if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE)
             return TFound::Device;  // NUL, a port
         BY_HANDLE_FILE_INFORMATION info{};
-        // A file with several names, or one the system tells too little
-        // about, would not survive a replace.
-        if (type != FILE_TYPE_DISK || !Sys().GetFileInformationByHandle(Native(existing), &info) ||
-            info.nNumberOfLinks > 1)
-            return TFound::SharedFile;
+        // One the system tells too little about would not survive a replace.
+        if (type != FILE_TYPE_DISK || !Sys().GetFileInformationByHandle(Native(existing), &info))
+            return TFound::InPlaceFile;
         if (info.dwFileAttributes & kKeptAttributes)
             attributes_ = info.dwFileAttributes & kKeptAttributes;
         const std::wstring final = FinalPathOf(Native(existing));
         if (!final.empty())
             target_ = final;
+        replacing_ = true;
         return TFound::File;
     }
 
-    TCreated CreateTemporary(const std::string& suffix, TFileHandle& file, int& code) override {
+    TCreated CreateTemporary(const std::string& suffix, const TFileHandle&, TFileHandle& file, int& code) override {
         // In the same folder, so the move is a rename; a link standing at
         // that name is not followed.
         const std::wstring folder = FolderOf(target_);
@@ -203,8 +218,12 @@ public:
 
     void Replace() override {
         for (int attempt = 1;; ++attempt) {
-            if (Sys().MoveFileExW(temporary_.c_str(), target_.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            // ReplaceFileW gives the new file the former one's security
+            // descriptor, attributes and streams, as cp -a would.
+            if (replacing_ ? Sys().ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
+                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                           : Sys().MoveFileExW(temporary_.c_str(), target_.c_str(),
+                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 break;
             const DWORD error = ::GetLastError();
             if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && attempt < kMoveTries) {
@@ -223,13 +242,14 @@ public:
         }
     }
 
-    // MOVEFILE_WRITE_THROUGH has made the move durable.
+    // MOVEFILE_WRITE_THROUGH has made the move durable; NTFS journals a replace.
     void SyncFolder() noexcept override {}
 
 private:
     std::wstring target_;     // the final path once checked; the given name for a new file
     std::wstring temporary_;  // empty when none exists
     DWORD attributes_ = FILE_ATTRIBUTE_NORMAL;
+    bool replacing_ = false;
 };
 
 }  // namespace

@@ -15,8 +15,9 @@ namespace {
 
 enum class TOutputMode {
     Replace,      // a temporary beside the output, put in its place at Commit
-    RewriteFile,  // a file that cannot be replaced: emptied and written at Commit
-    WriteDevice,  // a device or a pipe: written at Commit, nothing to empty or sync
+    RewriteFile,  // a file that cannot be replaced: space reserved, written from the start and cut, at Commit
+    AppendFile,   // an open file's, opened to append: written after its end at Commit
+    WriteDevice,  // a device or a pipe: written at Commit, nothing to cut or sync
 };
 
 std::string RandomSuffix() {
@@ -86,15 +87,17 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
     d.place = ResolveOutput(fileName);
     TFileHandle existing;
     const TFound found = d.place->Check(existing);
-    if (found == TFound::Device || found == TFound::SharedFile) {
-        // Only writing into it keeps what its other names or its nature rely on.
-        d.mode = found == TFound::Device ? TOutputMode::WriteDevice : TOutputMode::RewriteFile;
+    if (found != TFound::Nothing && found != TFound::File) {
+        // Nothing can take its place: written into, once everything has converted.
+        d.mode = found == TFound::Device       ? TOutputMode::WriteDevice
+                 : found == TFound::AppendFile ? TOutputMode::AppendFile
+                                               : TOutputMode::RewriteFile;
         d.file = std::move(existing);
         return;
     }
     for (int attempt = 0;; ++attempt) {
         int code = 0;
-        switch (d.place->CreateTemporary(RandomSuffix(), d.file, code)) {
+        switch (d.place->CreateTemporary(RandomSuffix(), existing, d.file, code)) {
         case TCreated::Yes:
             existing.CloseQuietly();  // only a check: nothing was written through it
             return;
@@ -151,9 +154,18 @@ void TOutputFile::Commit() {
         // synced is no failure of the conversion.
         d.place->SyncFolder();
         break;
-    case TOutputMode::RewriteFile:
-        // Only now, with every record converted, is the former content lost.
-        EmptyFile(d.file);
+    case TOutputMode::RewriteFile: {
+        // Only now, with every record converted and the space held, are the
+        // former bytes overwritten, from the start.
+        const std::uint64_t length = d.buffer.Size();
+        ReserveSpace(d.file, length);
+        d.Flush();
+        CutFile(d.file, length);
+        SyncFile(d.file);
+        d.file.Close();
+        break;
+    }
+    case TOutputMode::AppendFile:
         d.Flush();
         SyncFile(d.file);
         d.file.Close();

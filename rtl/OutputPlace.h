@@ -44,7 +44,12 @@ private:
 // Each raises EInOutError with the system's code.
 void WriteAll(TFileHandle& file, const char* data, std::size_t size);
 void SyncFile(TFileHandle& file);
-void EmptyFile(TFileHandle& file);
+// Space for `length` bytes from the start, before they overwrite the former
+// ones: a full disk then fails with the former content whole. A file system
+// that cannot reserve is written unreserved.
+void ReserveSpace(TFileHandle& file, std::uint64_t length);
+// Ends the file at `length`.
+void CutFile(TFileHandle& file, std::uint64_t length);
 // Asks the system to start writing the given bytes to the disk without
 // waiting for it, so that SyncFile finds less left to do. Only a hint: a
 // refusal changes nothing.
@@ -53,9 +58,10 @@ void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length)
 // What stands at the output's place when the run starts.
 enum class TFound {
     Nothing,     // a new file (a dangling link's target included)
-    File,        // a file that may be replaced whole
-    SharedFile,  // a file with other names, or one the system tells too little about
-    Device,      // a device or a pipe
+    File,         // a file that may be replaced whole
+    InPlaceFile,  // a file written where it is: an open file's, or one the system tells too little about
+    AppendFile,   // an open file's, opened to append (`>> log`)
+    Device,       // a device or a pipe
 };
 
 enum class TCreated { Yes, NameTaken, Refused, Failed };
@@ -66,11 +72,14 @@ class TOutputPlace {
 public:
     virtual ~TOutputPlace() = default;
     // Opens what stands there for writing, without changing it; `existing`
-    // stays open unless Nothing is found.
+    // stays open unless Nothing is found. Raises EInOutError with "access
+    // denied" for a name planted by another user (see the README).
     virtual TFound Check(TFileHandle& existing) = 0;
     // Creates ".NAME.rivo2quildo-SUFFIX.tmp" beside the output only if no
-    // such name exists, with the former file's mode; `code` is set on failure.
-    virtual TCreated CreateTemporary(const std::string& suffix, TFileHandle& file, int& code) = 0;
+    // such name exists, with the former file's (`existing`, when File was
+    // found) mode and access; `code` is set on failure.
+    virtual TCreated CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
+                                     int& code) = 0;
     // Puts the temporary in place of the output in one step.
     virtual void Replace() = 0;
     // Removes the temporary this place created, if it still exists; nothing else.

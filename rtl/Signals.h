@@ -30,6 +30,9 @@ public:
     // The handler removes `name` in `folder` until Forget; the name is copied.
     void Register(int folder, const char* name) noexcept;
     void Forget() noexcept;
+    // Forget, and the output is in place: until the scope ends, these
+    // signals end the program with a finished conversion's exit (0).
+    void Committed() noexcept;
 
 private:
     int slot_ = -1;
@@ -46,7 +49,8 @@ private:
     sigset_t former_;
 };
 
-// While one exists, the lease-break signal (SIGIO) is ignored.
+// From the first one on, the lease-break signal (SIGIO) is ignored for the
+// rest of the program: a break may come after the input is closed.
 class TLeaseSignal : TSignalScope {
 public:
     TLeaseSignal();

@@ -26,6 +26,9 @@ constexpr int kCleaningCount = sizeof kCleaning / sizeof kCleaning[0];
 // What the output signals keep for the cleaning signals, in one place.
 struct TOutputState {
     TSlot slots[kSlots];
+    // Set once an output is in place: the run has done its work, and a
+    // signal from then on ends it as a finished conversion.
+    std::atomic<bool> committed{false};
     int scopes = 0;
     bool installed[kCleaningCount] = {};
     struct sigaction former[kCleaningCount];
@@ -59,11 +62,16 @@ TIgnoredSignal gLease{SIGIO};
 
 void RemoveTemporaries(int sig) {
     const int savedErrno = errno;
+    bool removed = false;
     for (TSlot& slot : gOutput.slots) {
         const int folder = slot.folder.load(std::memory_order_acquire);
-        if (folder >= 0)
+        if (folder >= 0) {
             ::unlinkat(folder, slot.name, 0);
+            removed = true;
+        }
     }
+    if (!removed && gOutput.committed.load(std::memory_order_acquire))
+        ::_exit(0);
     // End as the signal would have: its former action, raised again and
     // delivered as soon as this handler returns.
     for (int i = 0; i < kCleaningCount; ++i)
@@ -79,6 +87,7 @@ TOutputSignals::TOutputSignals() {
     gXfsz.Enter();
     if (gOutput.scopes++ > 0)
         return;
+    gOutput.committed.store(false, std::memory_order_release);
     struct sigaction clean {};
     clean.sa_handler = RemoveTemporaries;
     sigemptyset(&clean.sa_mask);
@@ -97,10 +106,12 @@ TOutputSignals::TOutputSignals() {
 
 TOutputSignals::~TOutputSignals() {
     Forget();
-    if (--gOutput.scopes == 0)
+    if (--gOutput.scopes == 0) {
         for (int i = 0; i < kCleaningCount; ++i)
             if (gOutput.installed[i])
                 ::sigaction(kCleaning[i], &gOutput.former[i], nullptr);
+        gOutput.committed.store(false, std::memory_order_release);
+    }
     gXfsz.Leave();
 }
 
@@ -118,6 +129,11 @@ void TOutputSignals::Register(int folder, const char* name) noexcept {
         slot_ = i;
         return;
     }
+}
+
+void TOutputSignals::Committed() noexcept {
+    Forget();
+    gOutput.committed.store(true, std::memory_order_release);
 }
 
 void TOutputSignals::Forget() noexcept {
@@ -139,8 +155,10 @@ TCleaningSignalsHeld::~TCleaningSignalsHeld() {
     ::pthread_sigmask(SIG_SETMASK, &former_, nullptr);
 }
 
+// Once a lease was asked for, a late break (or any SIGIO) must not end the
+// run: ignored until the program ends.
 TLeaseSignal::TLeaseSignal() { gLease.Enter(); }
 
-TLeaseSignal::~TLeaseSignal() { gLease.Leave(); }
+TLeaseSignal::~TLeaseSignal() {}
 
 #endif

@@ -16,6 +16,11 @@ namespace sysposix {
 int OpenAt(int dir, const char* path, int flags, mode_t mode);
 int Fcntl(int fd, int cmd, long arg);
 int SyncFileRange(int fd, off_t from, off_t length, unsigned flags);
+int Fallocate(int fd, int mode, off_t from, off_t length);
+int FstatFolderKind(int fd, long* kind);
+ssize_t ListAttributes(int fd, char* list, size_t size);
+ssize_t GetAttribute(int fd, const char* name, void* value, size_t size);
+int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags);
 }  // namespace sysposix
 
 // X(name, the system's own call, its type)
@@ -28,6 +33,13 @@ int SyncFileRange(int fd, off_t from, off_t length, unsigned flags);
     X(sync_file_range, sysposix::SyncFileRange, int(int fd, off_t from, off_t length, unsigned flags)) \
     X(close, ::close, int(int fd))                                                          \
     X(fstat, ::fstat, int(int fd, struct stat* st))                                         \
+    X(fstatat, ::fstatat, int(int dir, const char* path, struct stat* st, int flags))        \
+    X(fstatfs, sysposix::FstatFolderKind, int(int fd, long* kind))                          \
+    X(fallocate, sysposix::Fallocate, int(int fd, int mode, off_t from, off_t length))      \
+    X(flistxattr, sysposix::ListAttributes, ssize_t(int fd, char* list, size_t size))       \
+    X(fgetxattr, sysposix::GetAttribute, ssize_t(int fd, const char* name, void* value, size_t size)) \
+    X(fsetxattr, sysposix::SetAttribute,                                                     \
+      int(int fd, const char* name, const void* value, size_t size, int flags))              \
     X(fcntl, sysposix::Fcntl, int(int fd, int cmd, long arg))                               \
     X(fchmod, ::fchmod, int(int fd, mode_t mode))                                           \
     X(fchown, ::fchown, int(int fd, uid_t owner, gid_t group))                              \

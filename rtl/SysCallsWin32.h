@@ -20,6 +20,9 @@
     X(FlushFileBuffers, ::FlushFileBuffers, BOOL WINAPI(HANDLE file))                                             \
     X(CloseHandle, ::CloseHandle, BOOL WINAPI(HANDLE handle))                                                     \
     X(MoveFileExW, ::MoveFileExW, BOOL WINAPI(LPCWSTR from, LPCWSTR to, DWORD flags))                             \
+    X(ReplaceFileW, ::ReplaceFileW,                                                                                \
+      BOOL WINAPI(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,             \
+                  LPVOID reserved))                                                                                \
     X(DeleteFileW, ::DeleteFileW, BOOL WINAPI(LPCWSTR name))                                                      \
     X(GetFileType, ::GetFileType, DWORD WINAPI(HANDLE file))                                                      \
     X(GetFileInformationByHandle, ::GetFileInformationByHandle,                                                    \

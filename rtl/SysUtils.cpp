@@ -1,8 +1,31 @@
 // Messages of the run-time layer's exceptions, in the program's French.
 #include "rtl/SysUtils.h"
 
+#include <cstdlib>
 #include <new>
 #include <string>
+
+namespace {
+constexpr std::size_t kReserve = 64 * 1024;
+void* gReserve = nullptr;
+
+// Called by operator new when it finds no memory: the reserve is given back
+// once (the allocation is tried again), then std::bad_alloc.
+void GiveBackReserve() {
+    if (!gReserve)
+        throw std::bad_alloc();
+    std::free(gReserve);
+    gReserve = nullptr;
+}
+}  // namespace
+
+bool GarderMemoirePourMessages() {
+    gReserve = std::malloc(kReserve);
+    if (!gReserve)
+        return false;
+    std::set_new_handler(GiveBackReserve);
+    return true;
+}
 
 EStringListError::EStringListError(std::int64_t index)
     : Exception("Indice de liste hors limites (" + std::to_string(index) + ")"), Index(index) {}

@@ -47,6 +47,13 @@ AnsiString TexteBoiteErreur(const AnsiString& message);
 // what(), of "Erreur inconnue" for anything else. e is not null.
 AnsiString TexteException(std::exception_ptr e);
 
+// A front end's first statement. Sets a little memory aside for the
+// exception and the message that report a lack of memory (a throw needs
+// memory too, and without any the program would abort): given back when an
+// allocation fails, before std::bad_alloc is raised. False when not even
+// that much is there: the caller then says "M\xE9moire insuffisante." itself.
+bool GarderMemoirePourMessages();
+
 // Windows file-interface codes the layer produces.
 namespace WinError {
 constexpr int FileNotFound = 2;

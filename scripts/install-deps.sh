@@ -9,7 +9,7 @@ groups=("$@")
 pkgs=()
 for g in "${groups[@]}"; do
   case "$g" in
-    base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time) ;;
+    base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time acl attr) ;;
     gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n openbox
                 librsvg2-bin dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
                 fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2 fonts-croscore) ;;
@@ -32,5 +32,12 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "install-deps: installing ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another package manager run (automatic updates at boot) holds the lock:
+# waited for, a few minutes at most.
+wait_lock=(-o DPkg::Lock::Timeout=300)
+if ! $sudo apt-get "${wait_lock[@]}" update -qq ||
+   ! DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends \
+       "${missing[@]}" >/dev/null; then
+  echo "install-deps: apt-get failed (if another package manager held its lock for 300 s, run this again once it is done)" >&2
+  exit 1
+fi

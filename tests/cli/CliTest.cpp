@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +23,7 @@ using Result = CliResult;
 // Runs the program in dir; stdout and stderr go to files read back, or to
 // the devices given.
 Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const char* outDevice = nullptr,
-              const char* errDevice = nullptr) {
+              const char* errDevice = nullptr, rlim_t memoryKiB = 0) {
     const std::string outPath = outDevice ? outDevice : (dir.Path() / ".stdout").string();
     const std::string errPath = errDevice ? errDevice : (dir.Path() / ".stderr").string();
     const pid_t pid = ::fork();
@@ -29,6 +31,9 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const ch
         ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         if (::chdir(dir.Path().c_str()) != 0)
+            ::_exit(126);
+        const rlimit memory{memoryKiB * 1024, memoryKiB * 1024};
+        if (memoryKiB && ::setrlimit(RLIMIT_AS, &memory) != 0)
             ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(R2Q_CLI)};
         for (const std::string& a : args)
@@ -229,6 +234,47 @@ TEST(Cli, TellsOfATranscodedInputAndRefusesACharacterWindows1252Lacks) {
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), kCliOutput);
 }
 
+// `ulimit -v` through its low range: a conversion or the message, never an
+// abort; below it, only the system's loader fails (before any of our code).
+TEST(Cli, AnyMemoryLimitGivesTheConversionOrTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here; skipped";
+#endif
+    TempDir dir;
+    std::string input = "heading\r\n";
+    while (input.size() < (std::size_t{4} << 20))
+        input += Record("\"CE1\"") + "\r\n";
+    WriteBytes(dir.Path() / "in.csv", input);
+    int converted = 0, refused = 0;
+    for (rlim_t kib = 2000; kib <= 40000; kib += 250) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        const Result r = RunCli(dir, {"in.csv", "out.csv"}, nullptr, nullptr, kib);
+        if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos)
+            continue;
+        if (r.status == 0) {
+            ++converted;
+        } else {
+            ++refused;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "M\xC3\xA9moire insuffisante.\n");
+        }
+    }
+    std::cout << converted << " limits converted, " << refused << " said the memory lacked\n";
+    EXPECT_GT(refused, 0);
+}
+
+// The open-file names reach what the shell opened: `> log`, and `-`.
+TEST(Cli, StandardOutputByNameOrDash) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", kCliInput);
+    for (const char* name : {"/dev/stdout", "-", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        const Result r = RunCli(dir, {"in.csv", name});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, kCliOutput);
+    }
+}
+
 TEST(Cli, HelpAndVersionOnStandardOutput) {
     TempDir dir;
     for (const char* option : {"--help", "-h"}) {
@@ -237,6 +283,7 @@ TEST(Cli, HelpAndVersionOnStandardOutput) {
         EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"), 0u);
         EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);  // UTF-8
         EXPECT_NE(r.out.find("-V, --version"), std::string::npos);
+        EXPECT_NE(r.out.find("man rivo2quildo-cli\n"), std::string::npos);  // where the rest is
         EXPECT_EQ(r.err, "");
     }
     for (const char* option : {"--version", "-V"}) {

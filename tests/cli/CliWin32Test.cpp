@@ -146,6 +146,7 @@ TEST(CliWin32, HelpAndVersionAreUtf8WithTheSameLineEndsAsOnLinux) {
     EXPECT_EQ(r.status, 0u);
     EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"), 0u);
     EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);
+    EXPECT_NE(r.out.find("LISEZMOI.txt"), std::string::npos);  // where the rest is
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
     for (const wchar_t* option : {L"--version", L"-V"}) {
         const Result v = RunCli(dir, {option});

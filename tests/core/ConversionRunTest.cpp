@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using test::ReadBytes;
@@ -37,8 +42,8 @@ std::string Converted(std::size_t size, char fill) {
     return f + "," + h + ",\"Grande section\"," + g + "," + f + "\r\n";
 }
 
-// Replaced through a temporary, and written in place (a file with a second
-// name), where the whole output is kept in the buffer until the commit.
+// Replaced through a temporary, and written in place (an open file's name,
+// on Linux), where the whole output is kept in the buffer until the commit.
 TEST(ConvertirFichier, LinesOfEveryLengthAroundAndBeyondTheWriteBuffer) {
     std::string input = "heading\r\n", expected;
     const std::size_t buffer = TOutputFile::BufferSize;
@@ -50,15 +55,24 @@ TEST(ConvertirFichier, LinesOfEveryLengthAroundAndBeyondTheWriteBuffer) {
         SCOPED_TRACE(inPlace ? "in place" : "replaced");
         TempDir dir;
         WriteBytes(dir.Path() / "in.csv", input);
+        AnsiString output = dir.Name("out.csv");
+#ifdef __linux__
+        int held = -1;
         if (inPlace) {
-            WriteBytes(dir.Path() / "out.csv", "former\r\n");
-            std::filesystem::create_hard_link(dir.Path() / "out.csv", dir.Path() / "other-name.csv");
+            WriteBytes(dir.Path() / "out.csv", std::string(6 * buffer, 'f'));  // longer: cut at the end
+            held = ::open((dir.Path() / "out.csv").c_str(), O_WRONLY);
+            output = "/proc/self/fd/" + std::to_string(held);
         }
-        ConvertirFichier(dir.Name("in.csv"), dir.Name("out.csv"));
+#else
+        if (inPlace)
+            continue;
+#endif
+        ConvertirFichier(dir.Name("in.csv"), output);
         EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected);
-        if (inPlace) {
-            EXPECT_EQ(ReadBytes(dir.Path() / "other-name.csv"), expected);
-        }
+#ifdef __linux__
+        if (held >= 0)
+            ::close(held);
+#endif
     }
 }
 

@@ -2,7 +2,7 @@
 #include "core/UConversion.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
-#include "reference/Reference.h"
+#include "reference/Cases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using test::Record;
 using test::TempDir;
 using test::WriteBytes;
 
-const std::string kHeading = "Identifiant;Civilite;Nom";
+using cases::kHeading;
 
 std::string MessageOf(const AnsiString& in, const AnsiString& out) {
     try {
@@ -28,32 +28,17 @@ std::string MessageOf(const AnsiString& in, const AnsiString& out) {
 
 TEST(ConvertirFichier, EveryRecordBecomesOneCrLfLineWhateverTheInputLineEnds) {
     TempDir dir;
-    const std::string a = Record("\"CP\"", 16, "a"), b = Record("\"CE1\"", 16, "b");
-    const std::string c = Record("\"XX\"", 16, "c"), d = Record("\"CM2\"", 16, "d");
-    const std::string input = kHeading + "\r\n" + a + "\n" + b + "\r" + c + "\r\n" + d;
-    WriteBytes(dir.Path() / "in.csv", input);
+    WriteBytes(dir.Path() / "in.csv", cases::MixedLineEnds().input);
     ConvertirFichier(dir.Name("in.csv"), dir.Name("out.csv"));
-    const std::string expected =
-        "af0,af2,\"Cours pr\xE9paratoire\",af13,af15\r\n"
-        "bf0,bf2,\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\",bf13,bf15\r\n"
-        "cf0,cf2,,cf13,cf15\r\n"
-        "df0,df2,\"Cours moyen 2\xE8me ann\xE9""e\",df13,df15\r\n";
-    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected);
-    EXPECT_EQ(reference::ConvertFile(input).output, expected);
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), cases::MixedLineEnds().output);
     EXPECT_EQ(dir.Entries().size(), 2u);
 }
 
 TEST(ConvertirFichier, NulBytesAreOrdinaryBytesOfTheirLine) {
     TempDir dir;
-    std::string record = Record("\"GS\"");
-    record.insert(1, std::string("\0", 1));
-    const std::string input = kHeading + "\r\n" + record + "\r\n" + Record("\"MS\"") + "\r\n";
-    WriteBytes(dir.Path() / "in.csv", input);
+    WriteBytes(dir.Path() / "in.csv", cases::NulInARecord().input);
     ConvertirFichier(dir.Name("in.csv"), dir.Name("out.csv"));
-    const std::string expected = std::string("f\0", 2) + "0,f2,\"Grande section\",f13,f15\r\n" +
-                                 "f0,f2,\"Moyenne section\",f13,f15\r\n";
-    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected);
-    EXPECT_EQ(reference::ConvertFile(input).output, expected);
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), cases::NulInARecord().output);
 }
 
 TEST(ConvertirFichier, AnExistingOutputIsRewrittenNotAppendedTo) {
@@ -80,7 +65,7 @@ TEST(ConvertirFichier, OutputMayBeTheInputItself) {
 }
 
 TEST(ConvertirFichier, NothingToConvertTouchesNoOutput) {
-    for (const std::string input : {"", "heading", "heading\r\n", "heading\n"}) {
+    for (const std::string& input : cases::NothingToConvert()) {
         TempDir dir;
         WriteBytes(dir.Path() / "in.csv", input);
         ConvertirFichier(dir.Name("in.csv"), dir.Name("new.csv"));
@@ -88,7 +73,6 @@ TEST(ConvertirFichier, NothingToConvertTouchesNoOutput) {
         WriteBytes(dir.Path() / "old.csv", "former");
         ConvertirFichier(dir.Name("in.csv"), dir.Name("old.csv"));
         EXPECT_EQ(ReadBytes(dir.Path() / "old.csv"), "former") << input;
-        EXPECT_FALSE(reference::ConvertFile(input).output) << input;
     }
 }
 
@@ -122,17 +106,20 @@ TEST_P(ConvertirFichierFailure, ReportsItsMessageAndLeavesTheOutputAsItWas) {
             expected.replace(at, 2, in);
         EXPECT_EQ(MessageOf(in, out), expected) << c.what;
 
-        if (plainOutput && outputExisted)
+        if (plainOutput && outputExisted) {
             EXPECT_EQ(ReadBytes(out), "former bytes") << c.what;
-        if (plainOutput && !outputExisted)
+        }
+        if (plainOutput && !outputExisted) {
             EXPECT_FALSE(test::fs::exists(out)) << c.what;
+        }
         auto after = dir.Entries();
         std::sort(after.begin(), after.end());
         auto sortedBefore = before;
         std::sort(sortedBefore.begin(), sortedBefore.end());
         EXPECT_EQ(after, sortedBefore) << c.what;
-        if (c.inputName.empty())
+        if (c.inputName.empty()) {
             EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), c.input) << c.what;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
+#include "reference/Cases.h"
 #include "reference/Reference.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,14 @@ TEST(ConvertirLigne, EveryLevelCodeBecomesItsNameByteForByte) {
     TStringList fields;
     for (const reference::TLevel& level : reference::kLevels) {
         const std::string code(level.code), name(level.name);
-        EXPECT_EQ(code.size(), level.codeBytes) << code;
-        EXPECT_EQ(name.size(), level.nameBytes) << code;
         EXPECT_EQ(ConvertirLigne(Record(code), fields), "f0,f2," + name + ",f13,f15") << code;
     }
 }
 
 TEST(ConvertirLigne, CodesThatAreNotExactlyInTheTableGiveAnEmptyLevel) {
     TStringList fields;
-    for (const char* code : {"CP", "\"cp\"", "\" CP\"", "\"CP \"", "\"CE3\"", "", "\"\""}) {
+    for (const std::string& code : cases::CodesNotInTheTable())
         EXPECT_EQ(ConvertirLigne(Record(code), fields), "f0,f2,,f13,f15") << code;
-        EXPECT_EQ(reference::LevelName(code), "") << code;
-    }
 }
 
 // The run's form: the same line, written into the output with its CR LF,
@@ -74,12 +71,7 @@ TEST(ConvertirLigne, QuotedSemicolonShiftsTheLaterFields) {
     EXPECT_EQ(ConvertirLigne(line, fields), "\"x,f1,,f12,\"CP\"");
 }
 
-struct MissingFieldCase {
-    std::string line;
-    int reported;
-};
-
-class MissingField : public testing::TestWithParam<MissingFieldCase> {};
+class MissingField : public testing::TestWithParam<cases::TMissingField> {};
 
 TEST_P(MissingField, ReportsTheFirstMissingFieldInReadingOrder) {
     TStringList fields;
@@ -89,17 +81,8 @@ TEST_P(MissingField, ReportsTheFirstMissingFieldInReadingOrder) {
     } catch (const EStringListError& e) {
         EXPECT_EQ(e.Message, reference::IndexMessage(GetParam().reported));
     }
-    EXPECT_EQ(reference::ConvertLine(GetParam().line).missingField, GetParam().reported);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MissingField, testing::Values(
-    MissingFieldCase{"", 0},
-    MissingFieldCase{"a", 2},
-    MissingFieldCase{"a;b", 2},
-    MissingFieldCase{"a;b;c", 14},
-    MissingFieldCase{Record("\"CP\"", 14), 14},
-    MissingFieldCase{Record("\"CP\"", 15), 15},
-    // 16 fields whose last is empty: the splitter drops it.
-    MissingFieldCase{Record("\"CP\"", 15) + ";", 15}));
+INSTANTIATE_TEST_SUITE_P(Cases, MissingField, testing::ValuesIn(cases::MissingFields()));
 
 }  // namespace

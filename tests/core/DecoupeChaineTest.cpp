@@ -1,6 +1,7 @@
 // The splitter: fields between separators, empty last field dropped.
 #include "core/UFoncGen.h"
 #include "rtl/SysUtils.h"
+#include "reference/Cases.h"
 #include "reference/Reference.h"
 #include "ListSupport.h"
 
@@ -17,12 +18,7 @@ std::vector<std::string> Fields(const TStringList& list) {
     return out;
 }
 
-struct SplitCase {
-    std::string input;
-    std::vector<std::string> fields;
-};
-
-class DecoupeChaineTest : public testing::TestWithParam<SplitCase> {};
+class DecoupeChaineTest : public testing::TestWithParam<cases::TSplit> {};
 
 TEST_P(DecoupeChaineTest, CutsAtEverySeparator) {
     TStringList list = test::ListOf("left over from an earlier call");
@@ -30,26 +26,9 @@ TEST_P(DecoupeChaineTest, CutsAtEverySeparator) {
     DecoupeChaine(input, list, ';');
     EXPECT_EQ(Fields(list), GetParam().fields);
     EXPECT_EQ(input, GetParam().input);
-    EXPECT_EQ(reference::Fields(input), GetParam().fields);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DecoupeChaineTest, testing::Values(
-    SplitCase{"a;b;c", {"a", "b", "c"}},
-    SplitCase{"a;;c", {"a", "", "c"}},
-    SplitCase{"a;b;", {"a", "b"}},
-    SplitCase{";", {""}},
-    SplitCase{";;", {"", ""}},
-    SplitCase{"", {}},
-    SplitCase{"abc", {"abc"}},
-    SplitCase{"\"x;y\";z", {"\"x", "y\"", "z"}},
-    SplitCase{" a ; b ,c", {" a ", " b ,c"}},
-    SplitCase{std::string("\xE9\0;\x80", 4), {std::string("\xE9\0", 2), "\x80"}},
-    // Longer than the 16-byte steps of the scan, separators on both sides of
-    // each step's edge.
-    SplitCase{std::string(15, 'a') + ";" + std::string(15, 'b') + ";;" + std::string(16, 'c') + ";",
-              {std::string(15, 'a'), std::string(15, 'b'), "", std::string(16, 'c')}},
-    SplitCase{std::string(17, ';'), std::vector<std::string>(17, "")},
-    SplitCase{std::string(40, 'x'), {std::string(40, 'x')}}));
+INSTANTIATE_TEST_SUITE_P(Cases, DecoupeChaineTest, testing::ValuesIn(cases::Splits()));
 
 TEST(DecoupeChaine, ReusedListHoldsOnlyTheLastCallsFields) {
     TStringList list;
@@ -68,8 +47,8 @@ std::string Text(std::size_t n, char first) {
 }
 
 TEST(DecoupeChaine, ReusedListGivesWhatAFreshListGives) {
-    // Fields shorter, as long as and longer than the slot's earlier content,
-    // on both sides of 4, 8 and 16 bytes.
+    // More and fewer fields than the call before, longer and shorter: none
+    // of an earlier call's ends is left over.
     const std::vector<std::string> lines = {
         Text(20, 'a') + ";" + Text(16, 'b') + ";" + Text(9, 'c') + ";" + Text(4, 'd') + ";e",
         Text(17, 'A') + ";" + Text(15, 'B') + ";" + Text(8, 'C') + ";" + Text(3, 'D') + ";",
@@ -98,18 +77,6 @@ TEST(DecoupeChaine, SeparatorsOnBothSidesOfTheScansBlockEdges) {
             TStringList list;
             DecoupeChaine(s, list, ';');
             ASSERT_EQ(Fields(list), reference::Fields(s)) << n << " " << p;
-        }
-    }
-}
-
-TEST(TStringList, IndexOutsideTheListRaisesItsError) {
-    const TStringList list = test::ListOf("a");
-    for (int index : {-1, 1, 15}) {
-        try {
-            (void)list[index];
-            FAIL() << index;
-        } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message, reference::IndexMessage(index));
         }
     }
 }

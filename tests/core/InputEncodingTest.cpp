@@ -20,7 +20,7 @@ const AnsiString kHeading = "Nom;c1;Pr\xE9nom;c3;c4;c5;c6;c7;c8;c9;c10;c11;c12;N
 const AnsiString kRecords[] = {
     "\"P\xC9REZ\";x;\"Zo\xE9\";3;4;5;6;7;8;9;10;11;12;01/02/2018;\"CP\";\"C\x9Cur \x80\"",
     "\"\x8C\x9Cil \x8A\x9A\x8E\x9E\x9F\";x;\"L\x92\xE9l\xE8ve \x85\";3;4;5;6;7;8;9;10;11;12;;\"CE1\";\"\x84\x93\x94\x96\x97\"",
-    "\"A\xCFT-ALI\";x;\"\xC7a\";3;4;5;6;7;8;9;10;11;12;;\"ULIS\";\"\xAB \xBB\"",
+    "\"A\xCFT-ALI\";x;\"\xC7" "a\";3;4;5;6;7;8;9;10;11;12;;\"ULIS\";\"\xAB \xBB\"",
 };
 
 AnsiString Extraction(const char* eol) {

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -32,7 +35,16 @@ using namespace test;
 const SampleExtraction kSample = MakeSample(2200, "r", std::string(64, '.'),
     {{"\"CP\"", "\"Cours pr\xE9paratoire\""}, {"\"MS\"", "\"Moyenne section\""}, {"\"??\"", ""}});
 
-enum class TSetup { NewOutput, FormerOutput, OutputIsInput, OutputThroughLink, HardLinkedOutput, DanglingLink };
+enum class TSetup {
+    NewOutput,
+    FormerOutput,
+    OutputIsInput,
+    OutputThroughLink,
+    HardLinkedOutput,
+    DanglingLink,
+    FormerWithAttribute,
+    OpenFileName,
+};
 
 const char* NameOf(TSetup s) {
     switch (s) {
@@ -42,6 +54,8 @@ const char* NameOf(TSetup s) {
     case TSetup::OutputThroughLink: return "OutputThroughLink";
     case TSetup::HardLinkedOutput: return "HardLinkedOutput";
     case TSetup::DanglingLink: return "DanglingLink";
+    case TSetup::FormerWithAttribute: return "FormerWithAttribute";
+    case TSetup::OpenFileName: return "OpenFileName";
     }
     return "?";
 }
@@ -56,6 +70,12 @@ struct TLayout {
     std::optional<std::string> former;       // outputFile's bytes before the run
     std::map<fs::path, std::set<std::string>> entries;  // each folder's expected names
     bool direct = false;                     // written in place, no temporary file
+    int held = -1;                           // the descriptor an open file's name stands for
+
+    ~TLayout() {
+        if (held >= 0)
+            ::close(held);
+    }
 
     explicit TLayout(TSetup setup) {
         const fs::path d = dir.Path();
@@ -97,7 +117,6 @@ struct TLayout {
             WriteBytes(outputFile, kFormer);
             fs::create_hard_link(outputFile, d / "other-name.csv");
             former = kFormer;
-            direct = true;
             entries[d] = {"in.csv", "out.csv", "other-name.csv"};
             break;
         case TSetup::DanglingLink:
@@ -107,6 +126,24 @@ struct TLayout {
             outputFile = d / "target.csv";
             outputName = (d / "link.csv").string();
             entries[d] = {"in.csv", "link.csv"};
+            break;
+        case TSetup::FormerWithAttribute:
+            // Its attribute calls: a failed one loses the attribute, not the run.
+            WriteBytes(inputPath, kSample.input);
+            WriteBytes(outputFile, kFormer);
+            ::setxattr(outputFile.c_str(), "user.r2q", "kept", 4, 0);
+            former = kFormer;
+            entries[d] = {"in.csv", "out.csv"};
+            break;
+        case TSetup::OpenFileName:
+            // Written in place through the descriptor: space, fdinfo, cut.
+            WriteBytes(inputPath, kSample.input);
+            WriteBytes(outputFile, kFormer);
+            held = ::open(outputFile.c_str(), O_WRONLY | O_CLOEXEC);
+            outputName = "/proc/self/fd/" + std::to_string(held);
+            former = kFormer;
+            direct = true;
+            entries[d] = {"in.csv", "out.csv"};
             break;
         }
         if (!former)
@@ -178,9 +215,12 @@ bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
     // The check's descriptor and the folders' are only closed; the file
     // written in place is closed for real.
     if (c.kind == "close")
-        return l.direct && c.path == l.outputFile.string();
-    return c.kind == "openat" || c.kind == "readlinkat" || c.kind == "fstat" || c.kind == "write" ||
-           c.kind == "fsync" || c.kind == "ftruncate";
+        return l.direct && (c.path == l.outputFile.string() || c.path == std::string(l.outputName));
+    // Only the fdinfo's read among reads: it tells whether to append.
+    return c.kind == "openat" || c.kind == "readlinkat" || c.kind == "fstat" || c.kind == "fstatat" ||
+           c.kind == "fstatfs" || c.kind == "write" || c.kind == "fsync" || c.kind == "ftruncate" ||
+           c.kind == "read" || c.kind == "fallocate" ||
+           (c.kind == "fcntl" && l.direct);
 }
 
 std::string Describe(const TCleanRun& clean, int index) {
@@ -274,8 +314,10 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
             EXPECT_TRUE(fs::is_symlink(l.outputName));
         }
+        // Replaced, unless the folder refused the temporary: then written in place.
+        const bool inPlace = role == TRole::Temporary && call.kind == "openat" && err == EACCES;
         if (setup == TSetup::HardLinkedOutput) {
-            EXPECT_EQ(ReadBytes(l.dir.Path() / "other-name.csv"), sample.output);
+            EXPECT_EQ(ReadBytes(l.dir.Path() / "other-name.csv"), inPlace ? sample.output : kFormer);
         }
         l.ExpectNoStrayFile(true);
         if (HasFailure())
@@ -292,7 +334,8 @@ std::string CaseName(const testing::TestParamInfo<TCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix,
                          testing::Combine(testing::Values(TSetup::NewOutput, TSetup::FormerOutput,
                                                           TSetup::OutputIsInput, TSetup::OutputThroughLink,
-                                                          TSetup::HardLinkedOutput, TSetup::DanglingLink),
+                                                          TSetup::HardLinkedOutput, TSetup::DanglingLink,
+                                                          TSetup::FormerWithAttribute, TSetup::OpenFileName),
                                           testing::Values(ENOSPC, EACCES, EIO, EMFILE)),
                          CaseName);
 

@@ -62,7 +62,6 @@ struct TLayout {
             fs::create_hard_link(output, dir.Path() / "other.csv");
             former = Former();
             names.insert("other.csv");
-            direct = true;
             break;
         }
     }
@@ -88,7 +87,7 @@ bool IsTemporary(const std::string& path) { return path.find(".rivo2quildo-") !=
 bool MayPass(const TCall& c, bool input, bool last, DWORD err, const TLayout& l) {
     if (c.kind == "CloseHandle")
         return input || !(IsTemporary(c.path) || last);   // last: the close of an output written in place
-    if (c.kind == "MoveFileExW")
+    if (c.kind == "MoveFileExW" || c.kind == "ReplaceFileW")
         return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION;
     if (c.kind == "GetFinalPathNameByHandleW" || c.kind == "GetFileType" || c.kind == "GetFileInformationByHandle")
         return true;
@@ -159,10 +158,14 @@ TEST_P(FaultMatrixWin32, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
                 continue;
         }
 
+        // A check that fails, or a folder refusing the temporary, leads to
+        // the write in place, which reaches the other name too.
+        const bool inPlace = (!input && (call.kind == "GetFileType" || call.kind == "GetFileInformationByHandle")) ||
+                             (call.kind == "CreateFileW" && IsTemporary(call.path) && err == ERROR_ACCESS_DENIED);
         ASSERT_EQ(Convertir(l), std::nullopt) << "after the fault";
         EXPECT_EQ(ReadBytes(l.output), kSample.output);
-        if (setup == TSetup::HardLinkedOutput)
-            EXPECT_EQ(ReadBytes(l.dir.Path() / "other.csv"), kSample.output);
+        if (setup == TSetup::HardLinkedOutput && !(message && inPlace))
+            EXPECT_EQ(ReadBytes(l.dir.Path() / "other.csv"), inPlace ? kSample.output : Former());
         EXPECT_EQ(l.Present(), l.names);
         if (HasFailure())
             return;   // one broken point tells enough

@@ -228,7 +228,7 @@ TEST(InputWriter, AnInputHeldOpenForWritingWhenTheRunStartsIsRefused) {
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     // The lease is what tells: only the file's owner or a privileged user
-    // gets one (see the README); the test's user owns the file.
+    // gets one (see docs/architecture.md); the test's user owns the file.
     EXPECT_EQ(Convertir(in.string(), out.string()),
               std::optional<std::string>("Impossible d'ouvrir le fichier " + in.string()));
     EXPECT_FALSE(fs::exists(out));

@@ -1,7 +1,8 @@
 // A child converting a large file is killed with SIGKILL at random moments:
 // the output is then absent, its former bytes or the whole new content,
-// never a mix (into a dangling link: nothing or the whole output), and
-// whatever else stays behind is a recognisable temporary.
+// never a mix (into a dangling link: nothing or the whole output), a
+// hard-linked output's other name (the input itself, for one) keeps its
+// bytes, and whatever else stays behind is a recognisable temporary.
 #include "ProcessSupport.h"
 #include "core/UConversion.h"
 #include "rtl/SysUtils.h"
@@ -41,7 +42,8 @@ pid_t StartConversion(const AnsiString& in, const AnsiString& out) {
     });
 }
 
-enum class TSetup { NewOutput, FormerOutput, OutputIsInput, DanglingLink };
+enum class TSetup { NewOutput, FormerOutput, OutputIsInput, DanglingLink, HardLinkedOutput, HardLinkToInput };
+constexpr int kSetups = 6;
 
 TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
     const auto& sample = Sample();
@@ -66,9 +68,9 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 115 / 100;
     std::uniform_int_distribution<long long> moment(0, span);
     int absent = 0, formerKept = 0, complete = 0, finished = 0, leftovers = 0;
-    constexpr int kKills = 60;
+    constexpr int kKills = 180;  // 30 a setup: 60 into hard-linked outputs
     for (int k = 0; k < kKills; ++k) {
-        const TSetup setup = static_cast<TSetup>(k % 4);
+        const TSetup setup = static_cast<TSetup>(k % kSetups);
         SCOPED_TRACE("kill " + std::to_string(k));
         TempDir dir;
         const fs::path in = dir.Path() / "in.csv";
@@ -78,6 +80,13 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
             WriteBytes(out, former);
         if (setup == TSetup::OutputIsInput)
             out = in;
+        const fs::path other = dir.Path() / "other.csv";
+        if (setup == TSetup::HardLinkedOutput) {
+            WriteBytes(out, former);
+            fs::create_hard_link(out, other);
+        }
+        if (setup == TSetup::HardLinkToInput)
+            fs::create_hard_link(in, out);  // the input under a second name, given as the output
         fs::path given = out;  // the name given to the run
         if (setup == TSetup::DanglingLink) {
             given = dir.Path() / "link.csv";
@@ -99,7 +108,8 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
             ++absent;
         } else {
             const std::string bytes = ReadBytes(out);
-            const std::string& before = setup == TSetup::OutputIsInput ? sample.input : former;
+            const bool wasInput = setup == TSetup::OutputIsInput || setup == TSetup::HardLinkToInput;
+            const std::string& before = wasInput ? sample.input : former;
             if (bytes == sample.output) {
                 ++complete;
             } else {
@@ -112,9 +122,12 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
         if (setup != TSetup::OutputIsInput) {
             EXPECT_EQ(ReadBytes(in), sample.input);
         }
+        if (setup == TSetup::HardLinkedOutput) {
+            EXPECT_EQ(ReadBytes(other), former);
+        }
         for (const auto& e : fs::directory_iterator(dir.Path())) {
             const std::string name = e.path().filename().string();
-            if (name == "in.csv" || name == "out.csv" || name == "link.csv")
+            if (name == "in.csv" || name == "out.csv" || name == "link.csv" || name == "other.csv")
                 continue;
             EXPECT_TRUE(test::IsTemporaryName(name, out.filename().string())) << name;
             ++leftovers;

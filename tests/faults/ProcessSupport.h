@@ -24,6 +24,7 @@ constexpr const char* kNeedsRoot =
 // setpriv --reuid --regid --clear-groups gives) unless user is 0.
 // The child's exit status is f's result; 99 if the user could not be taken.
 inline pid_t StartChild(const std::function<int()>& f, uid_t user = 0) {
+    std::fflush(stdout);  // or the child writes the parent's buffered lines again
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||

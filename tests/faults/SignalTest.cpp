@@ -1,7 +1,9 @@
 // Real signals at a converting child: a file-size limit below the output's
-// size (SIGXFSZ) is a "Disque plein" like any full disk, and SIGINT,
-// SIGTERM or SIGHUP mid-run end the child as they would, leaving the former
-// output and no temporary.
+// size (SIGXFSZ) is a "Disque plein" like any full disk, SIGINT, SIGTERM or
+// SIGHUP mid-run end the child as they would, leaving the former output and
+// no temporary, and end it as a finished run once the output is in place;
+// SIGIO (a lease's break) during or after the read ends nothing.
+#include "FaultInjection.h"
 #include "ProcessSupport.h"
 #include "faults/FaultSupport.h"
 #include "rtl/SysUtils.h"
@@ -13,7 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -78,7 +82,7 @@ TEST(FileSizeLimit, AnOutputLargerThanTheLimitIsADiskFullAndTheFormerOutputStays
         });
         EXPECT_EQ(WaitChild(pid), 0) << "10: no error; 11: another message; 128+n: signal n";
         if (setup == TSetup::HardLinkedOutput) {
-            // Written in place: the limit cuts it short (see the README).
+            // Written in place: the limit cuts it short (see docs/architecture.md).
             EXPECT_EQ(l.Stray(), std::vector<std::string>{});
             continue;
         }
@@ -126,6 +130,59 @@ TEST(Interrupted, SigintSigtermAndSighupMidRunLeaveTheFormerOutputAndNoTemporary
             }
             EXPECT_EQ(l.Stray(), std::vector<std::string>{});
         }
+    }
+}
+
+// The signal comes while the output is being put in place: the run has done
+// its work, and ends as a finished one.
+int RenameThenSignal(int fromDir, const char* from, int toDir, const char* to) {
+    const int result = ::renameat(fromDir, from, toDir, to);
+    ::raise(SIGTERM);
+    return result;
+}
+
+TEST(Interrupted, ASignalOnceTheOutputIsInPlaceEndsTheRunAsFinished) {
+    TLayout l(TSetup::FormerOutput);
+    const pid_t pid = StartChild([&] {
+        SysCallScope scope;
+        scope->renameat = RenameThenSignal;
+        Convertir(l.in.string(), l.out.string());
+        return 3;  // the signal should have ended it before the run returned
+    });
+    EXPECT_EQ(WaitChild(pid), 0);
+    EXPECT_EQ(ReadBytes(l.file), kSample.output);
+    EXPECT_EQ(l.Stray(), std::vector<std::string>{});
+}
+
+TEST(LeaseSignal, SigioDuringOrAfterTheReadEndsNothing) {
+    for (const bool duringTheRead : {true, false}) {
+        SCOPED_TRACE(duringTheRead ? "during the read" : "after the read");
+        TLayout l(TSetup::FormerOutput);
+        fs::path input = l.in;
+        if (duringTheRead) {
+            input = l.dir.Path() / "in.fifo";
+            ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+            l.names.push_back("in.fifo");
+        }
+        const pid_t pid = StartChild([&] { return Convertir(input.string(), l.out.string()) ? 1 : 0; });
+        if (duringTheRead) {
+            const int fifo = ::open(input.c_str(), O_WRONLY);  // once the child reads
+            ASSERT_GE(fifo, 0);
+            const std::size_t half = kSample.input.size() / 2;
+            ASSERT_EQ(::write(fifo, kSample.input.data(), half), static_cast<ssize_t>(half));
+            ::kill(pid, SIGIO);
+            const std::size_t rest = kSample.input.size() - half;
+            ASSERT_EQ(::write(fifo, kSample.input.data() + half, rest), static_cast<ssize_t>(rest));
+            ::close(fifo);
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!TemporaryStands(l) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ::kill(pid, SIGIO);
+        }
+        EXPECT_EQ(WaitChild(pid), 0) << "1: a message; 128+29: ended by SIGIO";
+        EXPECT_EQ(ReadBytes(l.file), kSample.output);
+        EXPECT_EQ(l.Stray(), std::vector<std::string>{});
     }
 }
 

@@ -171,7 +171,7 @@ R Recorded(A... a) {
     if constexpr (sizeof...(A) >= 3) {
         using TCount = std::tuple_element_t<2, std::tuple<A...>>;
         if constexpr (std::is_integral_v<TCount>) {
-            if (g.limit && Is(entry.name, kRead, kWrite) && std::get<2>(args) > g.limit)
+            if (g.limit && Is(entry.name, kRead, kWrite) && static_cast<std::size_t>(std::get<2>(args)) > g.limit)
                 std::get<2>(args) = static_cast<TCount>(g.limit);
         }
     }

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -164,7 +166,41 @@ TEST(SpecialFiles, LinksKeepPointingAtTheNewContentAndModesAreKept) {
     struct stat st;
     ASSERT_EQ(::stat((dir.Path() / "real.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "new");
+    // A hard-linked output is replaced too: its other name keeps the former bytes.
+    EXPECT_EQ(ReadBytes(dir.Path() / "a.csv"), "new");
+    EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "former");
+}
+
+// An ACL that cannot follow the content takes the group's and others'
+// access away; other attributes that cannot follow change nothing else.
+TEST(SpecialFiles, AnAclThatCannotBeCarriedLeavesTheFileToItsOwner) {
+    TempDir dir;
+    const auto out = dir.Path() / "out.csv";
+    WriteBytes(out, "former");
+    ::chmod(out.c_str(), 0664);
+    if (std::system(("setfacl -m u:61001:r " + out.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "setfacl missing or no ACL on this file system (scripts/install-deps.sh installs acl); skipped";
+    for (const bool aclRefused : {false, true}) {
+        SCOPED_TRACE(aclRefused ? "ACL refused" : "ACL carried");
+        ::chmod(out.c_str(), 0664);
+        ASSERT_EQ(std::system(("setfacl -m u:61001:r " + out.string()).c_str()), 0);
+        {
+            SysCallScope scope;
+            if (aclRefused)
+                scope->fsetxattr = [](int, const char*, const void*, size_t, int) -> int {
+                    errno = EPERM;
+                    return -1;
+                };
+            TOutputFile file(dir.Name("out.csv"));
+            file.Write("new");
+            file.Commit();
+        }
+        struct stat st;
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(ReadBytes(out), "new");
+        EXPECT_EQ(st.st_mode & 07777, aclRefused ? 0600u : 0664u);
+        EXPECT_EQ(::getxattr(out.c_str(), "system.posix_acl_access", nullptr, 0) > 0, !aclRefused);
+    }
 }
 
 TEST(Links, AChainOfLinksIsFollowedUpToFortyAndAFolderIsRefused) {

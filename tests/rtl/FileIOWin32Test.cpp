@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 namespace {
 
 // The temporary folders, the fault scope and the runs that meet the faults.
@@ -90,8 +93,8 @@ TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
         {"close", [](TSysCallsWin32& s) {
              s.CloseHandle = [](HANDLE h) -> BOOL { ::CloseHandle(h); ::SetLastError(ERROR_WRITE_FAULT); return FALSE; };
          }, "Erreur E/S 29"},
-        {"move, not the same volume", [](TSysCallsWin32& s) {
-             s.MoveFileExW = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
+        {"replace, not the same volume", [](TSysCallsWin32& s) {
+             s.ReplaceFileW = [](LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) -> BOOL {
                  ++gCalls;
                  ::SetLastError(ERROR_NOT_SAME_DEVICE);
                  return FALSE;
@@ -101,9 +104,9 @@ TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
     EXPECT_EQ(gCalls, 1) << "only 5 and 32 are tried again";
 }
 
-// Antivirus and indexers hold new files for a moment: the move is tried
+// Antivirus and indexers hold new files for a moment: the replace is tried
 // again on 5 and 32 for about a second, then reported.
-TEST(OutputFaults, MoveHeldForAMomentIsTriedAgainThenReported) {
+TEST(OutputFaults, ReplaceHeldForAMomentIsTriedAgainThenReported) {
     static int pauses;
     struct Case {
         DWORD error;
@@ -119,9 +122,9 @@ TEST(OutputFaults, MoveHeldForAMomentIsTriedAgainThenReported) {
         pauses = 0;
         const std::string message = RunWithFault(dir, [](TSysCallsWin32& s) {
             s.Sleep = [](DWORD ms) { pauses += static_cast<int>(ms); };
-            s.MoveFileExW = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
+            s.ReplaceFileW = [](LPCWSTR replaced, LPCWSTR by, LPCWSTR backup, DWORD flags, LPVOID x, LPVOID r) -> BOOL {
                 if (gAllowed-- > 0) { ::SetLastError(gError); return FALSE; }
-                return ::MoveFileExW(from, to, flags);
+                return ::ReplaceFileW(replaced, by, backup, flags, x, r);
             };
         });
         EXPECT_EQ(message, c.message) << c.error;
@@ -134,16 +137,32 @@ TEST(OutputFaults, MoveHeldForAMomentIsTriedAgainThenReported) {
     }
 }
 
-TEST(OutputFaults, ReplaceIsAskedToReplaceAndWriteThrough) {
+// A former file is replaced by ReplaceFileW (its security descriptor and
+// attributes kept); a new one is moved into place, written through.
+TEST(OutputFaults, AFormerFileIsReplacedAndANewOneMovedWithWriteThrough) {
     static DWORD flagsSeen;
+    static int replaced;
     TempDir dir;
     flagsSeen = 0;
+    replaced = 0;
     EXPECT_EQ(RunWithFault(dir, [](TSysCallsWin32& s) {
-        s.MoveFileExW = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
+        s.ReplaceFileW = [](LPCWSTR target, LPCWSTR by, LPCWSTR backup, DWORD flags, LPVOID x, LPVOID r) -> BOOL {
+            ++replaced;
+            return ::ReplaceFileW(target, by, backup, flags, x, r);
+        };
+    }), "(no error)");
+    EXPECT_EQ(replaced, 1);
+    {
+        SysCallScope scope;
+        scope->MoveFileExW = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
             flagsSeen = flags;
             return ::MoveFileExW(from, to, flags);
         };
-    }), "(no error)");
+        TOutputFile out(dir.Name("new.csv"));
+        out.Write("new");
+        out.Commit();
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "new.csv"), "new");
     EXPECT_EQ(flagsSeen, static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
@@ -234,11 +253,55 @@ TEST(SpecialFiles, AttributesHardLinksAndDevices) {
         EXPECT_EQ(Replace(dir.Name(name), "new"), "(no error)") << name;
     EXPECT_EQ(ReadBytes(hidden), "new");
     EXPECT_TRUE(::GetFileAttributesW(hidden.wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "new");
+    // A hard-linked output is replaced: its other name keeps the former bytes.
+    EXPECT_EQ(ReadBytes(dir.Path() / "a.csv"), "new");
+    EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "former");
 
     TOutputFile nul("NUL");
     nul.Write("anything");
     nul.Commit();
+}
+
+
+// ReplaceFileW keeps the former file's security descriptor: its DACL reads
+// back the same after the run.
+std::wstring DaclOf(const fs::path& p) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetNamedSecurityInfoW(p.wstring().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                nullptr, nullptr, &sd) != ERROR_SUCCESS)
+        return L"";
+    LPWSTR text = nullptr;
+    std::wstring dacl;
+    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+                                                               nullptr)) {
+        dacl = text;
+        ::LocalFree(text);
+    }
+    ::LocalFree(sd);
+    return dacl;
+}
+
+TEST(SpecialFiles, TheFormerSecurityDescriptorIsKept) {
+    TempDir dir;
+    const auto out = dir.Path() / "out.csv";
+    WriteBytes(out, "former");
+    // Only the owner and the administrators, inherited from nothing.
+    const wchar_t* const kDacl = L"D:P(A;;FA;;;OW)(A;;FA;;;BA)";
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(kDacl, SDDL_REVISION_1, &wanted, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    ASSERT_TRUE(::GetSecurityDescriptorDacl(wanted, &present, &acl, &defaulted));
+    const DWORD set = ::SetNamedSecurityInfoW(const_cast<LPWSTR>(out.wstring().c_str()), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                              nullptr, nullptr, acl, nullptr);
+    ::LocalFree(wanted);
+    const std::wstring before = DaclOf(out);
+    if (set != ERROR_SUCCESS || before.empty() || before.find(L"D:P") == std::wstring::npos)
+        GTEST_SKIP() << "a DACL set here does not read back (Wine); skipped";
+    EXPECT_EQ(Replace(dir.Name("out.csv"), "new"), "(no error)");
+    EXPECT_EQ(ReadBytes(out), "new");
+    EXPECT_EQ(DaclOf(out), before);
 }
 
 }  // namespace

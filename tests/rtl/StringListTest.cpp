@@ -162,6 +162,18 @@ TEST(TStringList, ClearForgetsEverything) {
     EXPECT_EQ(Items(list), Lines{"c"});
 }
 
+TEST(TStringList, IndexOutsideTheListRaisesItsError) {
+    const TStringList list = test::ListOf("a");
+    for (int index : {-1, 1, 15}) {
+        try {
+            (void)list[index];
+            FAIL() << index;
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message, reference::IndexMessage(index));
+        }
+    }
+}
+
 TEST(TStringList, CountsAndIndexesAre64Bits) {
     static_assert(std::is_same_v<decltype(TStringList().Count()), std::int64_t>);
     const TStringList list = test::ListOf("a");

@@ -52,6 +52,9 @@ TEST_F(WindowTest, EnterOrReturnOnAFocusedButtonClicksIt) {
         EXPECT_EQ(report.StepsRun, c.modals);
         EXPECT_EQ(ReadControl(*Form1->Label3).Text, c.notice);
         EXPECT_EQ(Application->Terminated(), c.terminates);
+        if (c.modals) {
+            EXPECT_TRUE(HasKeyboard(*Form1, button));
+        }
         ExpectDefaultLookOnlyOnFocus();
     }
 }
@@ -76,8 +79,7 @@ TEST_F(WindowTest, DefaultLookAndEnterFollowTheFocusAfterADialog) {
     TabTo(*Form1->Button4);
     ExpectDefaultLookOnlyOnFocus();
     EXPECT_EQ(ClickWithModals(*Form1->Button2, {[](TModal& m) { m.Cancel(); }}), 1);
-    ASSERT_TRUE(HasKeyboard(*Form1));
-    EXPECT_TRUE(ReadControl(*Form1->Button2).HasFocus);
+    ASSERT_TRUE(HasKeyboard(*Form1, Form1->Button2));
     EXPECT_FALSE(ReadControl(*Form1->Button4).IsDefaultButton);
     ExpectDefaultLookOnlyOnFocus();
     TModalReport report = RunWithModals([] { PressKey(TKey::Return); }, {[](TModal& m) {
@@ -121,8 +123,7 @@ TEST_F(WindowTest, KeyboardComesBackAfterEveryModalWindow) {
         Form1->Edit2->SetText("sortie");
         auto* button = dynamic_cast<TButton*>(Form1->FindComponent(c.button));
         EXPECT_EQ(ClickWithModals(*button, c.steps), static_cast<int>(c.steps.size()));
-        EXPECT_TRUE(HasKeyboard(*Form1));
-        EXPECT_TRUE(ReadControl(*button).HasFocus);
+        EXPECT_TRUE(HasKeyboard(*Form1, button));
         ExpectDefaultLookOnlyOnFocus();
     }
 }

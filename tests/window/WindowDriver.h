@@ -27,6 +27,8 @@
 #include "vcl/Backend.h"
 #include "vcl/Forms.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +37,8 @@ namespace WindowDriver {
 
 void PrepareToolkit();
 void ProcessEvents();
-// Shows the form and waits until it is on the screen and active.
+// Shows the form and waits until it is on the screen, active, with the
+// keyboard on one of its controls.
 void ShowAndWait(TForm& form);
 // Runs f from the message loop after delayMs.
 void PostAfter(int delayMs, std::function<void()> f);
@@ -61,9 +64,12 @@ AnsiString AccessibleName(TControl& control);
 // Why the platform's accessibility cannot tell a button's name apart from
 // its caption here (null: it can).
 const char* ButtonNamesUnreadable();
-// Waits (a few seconds at most) until the form is the active window with
-// the keyboard focus on one of its controls.
-bool HasKeyboard(TForm& form);
+// Waits, running the message loop, until the form is the active window with
+// the keyboard focus on one of its controls (on the one given, if any):
+// activation after a modal window arrives asynchronously on some platforms
+// (Wine's X11 driver). After 10 s, fails telling where the keyboard is.
+constexpr int KeyboardWaitMs = 10000;
+::testing::AssertionResult HasKeyboard(TForm& form, TControl* on = nullptr);
 // The screen's dots per inch, as the form is drawn.
 int ScreenDpi(TForm& form);
 // Whether the platform's own dialogs speak French whatever the session's

@@ -278,7 +278,7 @@ void ShowAndWait(TForm& form) {
     form.Show();
     QWidget* w = WidgetOf(form);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(HasKeyboard(form));
     ProcessEvents();
 }
 
@@ -351,17 +351,26 @@ AnsiString AccessibleName(TControl& control) {
 
 const char* ButtonNamesUnreadable() { return nullptr; }
 
-bool HasKeyboard(TForm& form) {
+::testing::AssertionResult HasKeyboard(TForm& form, TControl* on) {
     QWidget* w = WidgetOf(form);
-    auto has = [w] {
+    QWidget* target = on ? WidgetOf(*on) : nullptr;
+    auto has = [w, target] {
         QWidget* focus = QApplication::focusWidget();
         return QApplication::activeWindow() == w && QGuiApplication::focusWindow() == w->windowHandle() && focus &&
-               w->isAncestorOf(focus);
+               w->isAncestorOf(focus) && (!target || focus == target);
     };
     QElapsedTimer t;
     t.start();
-    while (!has() && t.elapsed() < 3000) Pause(20);
-    return has();
+    while (!has() && t.elapsed() < KeyboardWaitMs) Pause(20);
+    if (has()) return ::testing::AssertionSuccess();
+    auto name = [](QObject* o) {
+        return o ? std::string(o->metaObject()->className()) + " \"" + o->objectName().toStdString() + "\""
+                 : std::string("none");
+    };
+    return ::testing::AssertionFailure() << "after " << KeyboardWaitMs << " ms: active window "
+                                         << name(QApplication::activeWindow()) << ", focus window "
+                                         << name(QGuiApplication::focusWindow()) << ", focus "
+                                         << name(QApplication::focusWidget());
 }
 
 int ScreenDpi(TForm& form) {

@@ -430,9 +430,9 @@ void ShowAndWait(TForm& form) {
     form.Show();
     HWND h = HwndOf(form);
     const DWORD start = GetTickCount();
-    while ((!IsWindowVisible(h) || GetActiveWindow() != h) && GetTickCount() - start < 5000) Pause(10);
+    while ((!IsWindowVisible(h) || GetActiveWindow() != h) && GetTickCount() - start < KeyboardWaitMs) Pause(10);
     EXPECT_TRUE(IsWindowVisible(h));
-    EXPECT_EQ(GetActiveWindow(), h);
+    EXPECT_TRUE(HasKeyboard(form));
     ProcessEvents();
 }
 
@@ -529,15 +529,21 @@ const char* ButtonNamesUnreadable() {
     return nullptr;
 }
 
-bool HasKeyboard(TForm& form) {
+::testing::AssertionResult HasKeyboard(TForm& form, TControl* on) {
     HWND h = HwndOf(form);
-    auto has = [h] {
+    HWND target = on ? HwndOf(*on) : nullptr;
+    auto has = [h, target] {
         HWND focus = GetFocus();
-        return GetActiveWindow() == h && GetForegroundWindow() == h && focus && IsChild(h, focus);
+        return GetActiveWindow() == h && GetForegroundWindow() == h && focus && IsChild(h, focus) &&
+               (!target || focus == target);
     };
     const DWORD start = GetTickCount();
-    while (!has() && GetTickCount() - start < 3000) Pause(20);
-    return has();
+    while (!has() && GetTickCount() - start < KeyboardWaitMs) Pause(20);
+    if (has()) return ::testing::AssertionSuccess();
+    auto name = [](HWND w) { return w ? Describe(w) : std::string("none"); };
+    return ::testing::AssertionFailure() << "after " << KeyboardWaitMs << " ms: foreground " << name(GetForegroundWindow())
+                                         << (GetForegroundWindow() == GetDesktopWindow() ? " (the desktop)" : "")
+                                         << ", active " << name(GetActiveWindow()) << ", focus " << name(GetFocus());
 }
 
 int ScreenDpi(TForm& form) { return static_cast<int>(DpiOf(HwndOf(form))); }
