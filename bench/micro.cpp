@@ -5,6 +5,7 @@
 #include "core/UConversion.h"
 #include "core/UFoncGen.h"
 #include "rtl/Classes.h"
+#include "rtl/ReadBlock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -65,6 +65,14 @@ void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Resu
     valeurs.Copier(Result.data());
 }
 
+int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie) {
+    const TValeurs valeurs = LireValeurs(Line, Fields);
+    char* fin = valeurs.Copier(Sortie.Reserve(valeurs.Taille() + 2));
+    fin[0] = '\r';
+    fin[1] = '\n';
+    return valeurs.Niveau;
+}
+
 AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields) {
     AnsiString result;
     ConvertirLigne(Line, Fields, result);
@@ -107,12 +115,9 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     for (std::int64_t i = 1; i < n; ++i) {
         if (LigneEnCours)
             *LigneEnCours = i;
-        const TValeurs valeurs = LireValeurs(lignes[i], champs);
+        const int niveau = ConvertirLigne(lignes[i], champs, sortie);
         if (Rapport)
-            Compter(*Rapport, valeurs.Niveau, champs[14]);
-        char* fin = valeurs.Copier(sortie.Reserve(valeurs.Taille() + 2));
-        fin[0] = '\r';
-        fin[1] = '\n';
+            Compter(*Rapport, niveau, champs[14]);
     }
     sortie.Commit();
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <string_view>
 
+class TOutputFile;
+
 struct TNiveau {
     std::string_view Code;  // with its double quotes, as it stands in field 14
     std::string_view Nom;   // with its double quotes, Windows-1252
@@ -39,6 +41,10 @@ TValeurs LireValeurs(std::string_view Line, TStringList& Fields);
 AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields);
 // The same, into Result, whose storage is reused.
 void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Result);
+// The same as a line of Sortie, written straight into its buffer with the
+// CR LF that ends it (one reservation for both: the run pays nothing for the
+// call); gives the level's IndiceNiveau, Fields[14] being its code.
+int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie);
 
 // A file of 0 or 1 lines (a heading alone) has nothing to convert.
 inline bool RienAConvertir(std::int64_t NombreLignes) { return NombreLignes <= 1; }

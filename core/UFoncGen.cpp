@@ -1,6 +1,8 @@
 // General-purpose routines of the program.
 #include "core/UFoncGen.h"
 
+#include "rtl/Scanner.h"
+
 void DecoupeChaine(std::string_view S, TStringList& List, char Sep) {
     List.Share(S);
     ForEachBlock(S.data(), S.size(), Sep, Sep, [&List](std::size_t at, std::uint64_t hits) { List.AddSpans(at, hits); });

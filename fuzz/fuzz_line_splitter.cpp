@@ -5,6 +5,7 @@
 #include "fuzz/FuzzCheck.h"
 
 #include "rtl/Classes.h"
+#include "rtl/ReadBlock.h"
 #include "rtl/InputEncoding.h"
 #include "reference/Reference.h"
 

@@ -2,18 +2,24 @@
 #include "rtl/Classes.h"
 
 #include "rtl/FileIO.h"
+#include "rtl/Scanner.h"
 #include "rtl/SysUtils.h"
+
+#include <cstring>
 
 // Offsets are stored little-endian: a narrow one is a 64-bit one's low bytes.
 static_assert(std::endian::native == std::endian::little);
+
+TStringList::TStringList() = default;
+TStringList::~TStringList() = default;
+TStringList::TStringList(TStringList&&) noexcept = default;
+TStringList& TStringList::operator=(TStringList&&) noexcept = default;
 
 void TStringList::Clear() {
     bytes_ = nullptr;
     size_ = 0;
     lineEnds_ = false;
-    ownBytes_ = true;
-    own_.clear();
-    file_ = {};
+    file_.reset();
     firstOpen_ = 0;
     openCount_ = 0;
     groups_.clear();
@@ -21,23 +27,8 @@ void TStringList::Clear() {
     openBase_ = 0;
 }
 
-void TStringList::Add(std::string_view s) {
-    if (!ownBytes_) {  // the items move into the list's own bytes first
-        TStringList own;
-        for (std::int64_t i = 0; i < Count(); ++i)
-            own.Add(Strings(i));
-        *this = std::move(own);
-    }
-    own_.insert(own_.end(), s.begin(), s.end());
-    own_.push_back('\0');  // the separator before the next item
-    bytes_ = own_.data();
-    size_ = own_.size();
-    AddSpan(own_.size() - 1);
-}
-
 void TStringList::Share(std::string_view bytes) {
     Clear();
-    ownBytes_ = false;
     bytes_ = bytes.data();
     size_ = bytes.size();
 }
@@ -77,8 +68,9 @@ TInputEncoding TStringList::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TStringList::SetLines(TFileBytes bytes) {
-    Share({bytes.data.get(), bytes.size});
-    file_ = std::move(bytes);
+    auto file = std::make_unique<TFileBytes>(std::move(bytes));
+    Share({file->data.get(), file->size});
+    file_ = std::move(file);
     lineEnds_ = true;
     ForEachBlock(bytes_, size_, '\r', '\n', [this](std::size_t at, std::uint64_t hits) {
         for (; hits; hits &= hits - 1) {

@@ -3,66 +3,36 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
-#include "rtl/ReadBlock.h"
 #include "rtl/InputEncoding.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+struct TFileBytes;
 
-// Which of the 64 bytes at p are a or b, as bits.
-inline std::uint64_t MatchMask64(const char* p, char a, char b) {
-    std::uint64_t mask = 0;
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
-        mask |= std::uint64_t{m} << (16 * k);
-    }
-#else
-    for (int k = 0; k < 64; ++k)
-        mask |= std::uint64_t{p[k] == a || p[k] == b} << k;
-#endif
-    return mask;
-}
-
-// Calls found(at, hits) for each block of 64 bytes of s from at, in order,
-// hits' bits telling which of them (of the n) are a or b: the loop turns once
-// a block, not once a byte nor once a call for a few bytes.
-template <class Found>
-void ForEachBlock(const char* s, std::size_t n, char a, char b, Found found) {
-    std::size_t at = 0;
-    for (; n - at >= 64; at += 64) {
-        __builtin_prefetch(s + at + 2048);  // a file far bigger than the cache streams in ahead
-        found(at, MatchMask64(s + at, a, b));
-    }
-    if (at < n && n >= 64) {  // the last block overlaps the one before: no copy
-        found(at, MatchMask64(s + n - 64, a, b) >> (64 - (n - at)));
-    } else if (at < n) {
-        char last[64] = {};
-        std::memcpy(last, s + at, n - at);
-        found(at, MatchMask64(last, a, b) & ((std::uint64_t{1} << (n - at)) - 1));
-    }
-}
-
-// The items are spans of one block of bytes: the list's own (Add copies into
-// it), a whole file's (LoadFromFile), or a caller's (Share). An item begins
-// just after the end of the one before it and the separator that follows, so
-// only where each item ends is kept. The views Strings gives are valid until
-// the list changes, and for shared bytes while those live unchanged.
+// The items are spans of one block of bytes: a whole file's (LoadFromFile,
+// SetLines) or a caller's (Share). An item begins just after the end of the
+// one before it and the separator that follows, so only where each item ends
+// is kept. The views Strings gives are valid until the list changes, and for
+// shared bytes while those live unchanged.
+//
+// The ends are most of the list's memory, hence groups of 64 ends (one block
+// of the scanner), each end an offset from its group's base in the fewest
+// bytes, 1, 2, 4 or 8, that hold the group's last: with 4-byte ends, ten
+// million empty lines would take 40 MB of ends beside their 10 MB, beyond a
+// run's bound of twice its input plus 16 MiB; 8 bytes reach beyond 4 GiB.
 class TStringList {
 public:
+    TStringList();
+    ~TStringList();
+    TStringList(TStringList&&) noexcept;
+    TStringList& operator=(TStringList&&) noexcept;
+
     void Clear();
-    // Copies s into the list's own bytes (those of a file or a caller first).
-    void Add(std::string_view s);
     std::int64_t Count() const { return firstOpen_ + openCount_; }
     // Raises EStringListError outside 0..Count()-1.
     std::string_view Strings(std::int64_t index) const {
@@ -130,9 +100,7 @@ private:
     const char* bytes_ = nullptr;  // what the items are spans of
     std::size_t size_ = 0;
     bool lineEnds_ = false;        // items end at line ends, CR LF being one
-    bool ownBytes_ = true;         // bytes_ is own_'s
-    std::vector<char> own_;        // Add's items, each followed by a NUL
-    TFileBytes file_;
+    std::unique_ptr<TFileBytes> file_;  // SetLines' block, which bytes_ is then
     std::int64_t firstOpen_ = 0;   // the first item of the group being filled
     std::uint32_t openCount_ = 0;
     std::vector<TGroup> groups_;

@@ -3,6 +3,7 @@
 #include "rtl/InputEncoding.h"
 
 #include "rtl/Encoding.h"
+#include "rtl/ReadBlock.h"
 
 #include <cstdio>
 #include <cstring>

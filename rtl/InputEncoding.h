@@ -2,10 +2,11 @@
 // step after it sees Windows-1252, whatever the file was saved as.
 #pragma once
 
-#include "rtl/ReadBlock.h"
 #include "rtl/SysUtils.h"
 
 #include <cstdint>
+
+struct TFileBytes;
 
 enum class TInputEncoding { Windows1252, Utf8, Utf16LE, Utf16BE };
 

@@ -90,10 +90,8 @@ public:
     int Top() const { return bounds_.Top; }
     int Width() const { return bounds_.Width; }
     int Height() const { return bounds_.Height; }
-    TRect BoundsRect() const { return bounds_; }
     virtual void SetBounds(int left, int top, int width, int height);
 
-    const TFont& Font() const { return font_; }
     void SetFont(const TFont& font);
 
     // The toolkit's object (QWidget*, HWND), for test drivers only.

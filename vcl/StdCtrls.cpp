@@ -31,10 +31,7 @@ void TLabel::SetFocusControl(TWinControl* control) {
     Impl().SetFocusControl(control ? &static_cast<TWinControlImpl&>(ImplOf(*control)) : nullptr);
 }
 
-void TLabel::SetNotice(bool notice) {
-    notice_ = notice;
-    Impl().SetNotice(notice);
-}
+void TLabel::SetNotice(bool notice) { Impl().SetNotice(notice); }
 
 void TLabel::SetBounds(int left, int top, int width, int height) {
     designedWidth_ = width;

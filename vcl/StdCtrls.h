@@ -18,16 +18,13 @@ public:
 
     const AnsiString& Caption() const { return caption_; }
     void SetCaption(const AnsiString& caption);
-    bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
-    bool WidensToText() const { return widensToText_; }
     void SetWidensToText(bool widens);
     // The control this label names: a screen reader says the label's text on it.
     TWinControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TWinControl* control);
     // A notice: screen readers announce each new caption (as they do a
     // status line's).
-    bool Notice() const { return notice_; }
     void SetNotice(bool notice);
 
     void SetBounds(int left, int top, int width, int height) override;
@@ -44,7 +41,6 @@ private:
     bool widensToText_ = false;
     int designedWidth_ = 0;
     TWinControl* focusControl_ = nullptr;
-    bool notice_ = false;
 };
 
 class TEdit : public TWinControl {

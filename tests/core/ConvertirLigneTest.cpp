@@ -1,5 +1,6 @@
 // One record into one output line: the level table and the index errors.
 #include "core/UConversion.h"
+#include "rtl/OutputFile.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
 #include "reference/Cases.h"
@@ -23,6 +24,29 @@ TEST(ConvertirLigne, CodesThatAreNotExactlyInTheTableGiveAnEmptyLevel) {
     TStringList fields;
     for (const std::string& code : cases::CodesNotInTheTable())
         EXPECT_EQ(ConvertirLigne(Record(code), fields), "f0,f2,,f13,f15") << code;
+}
+
+// The run's form: the same line, written into the output with its CR LF,
+// and the level's place in the table, which the run's report counts by.
+TEST(ConvertirLigne, IntoTheOutputWritesTheSameLineAndGivesTheLevel) {
+    test::TempDir dir;
+    std::string expected;
+    {
+        TOutputFile out(dir.Name("out.csv"));
+        TStringList fields;
+        int index = 0;
+        for (const reference::TLevel& level : reference::kLevels) {
+            const std::string line = Record(std::string(level.code));
+            EXPECT_EQ(ConvertirLigne(line, fields, out), index++) << level.code;
+            expected += ConvertirLigne(line, fields) + "\r\n";
+        }
+        const std::string unknown = Record("\"CE3\"");  // the fields are spans of it
+        EXPECT_EQ(ConvertirLigne(unknown, fields, out), -1);
+        EXPECT_EQ(fields[14], "\"CE3\"");
+        expected += "f0,f2,,f13,f15\r\n";
+        out.Commit();
+    }
+    EXPECT_EQ(test::ReadBytes(dir.Path() / "out.csv"), expected);
 }
 
 TEST(ConvertirLigne, CopiedFieldsKeepQuotesSpacesAndCommas) {

@@ -3,6 +3,7 @@
 #include "rtl/SysUtils.h"
 #include "reference/Cases.h"
 #include "reference/Reference.h"
+#include "ListSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ std::vector<std::string> Fields(const TStringList& list) {
 class DecoupeChaineTest : public testing::TestWithParam<cases::TSplit> {};
 
 TEST_P(DecoupeChaineTest, CutsAtEverySeparator) {
-    TStringList list;
-    list.Add("left over from an earlier call");
+    TStringList list = test::ListOf("left over from an earlier call");
     const std::string input = GetParam().input;
     DecoupeChaine(input, list, ';');
     EXPECT_EQ(Fields(list), GetParam().fields);

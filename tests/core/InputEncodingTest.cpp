@@ -3,6 +3,7 @@
 // Windows-1252 cannot hold is refused before the output is touched.
 #include "core/UConversion.h"
 #include "rtl/Encoding.h"
+#include "rtl/ReadBlock.h"
 #include "rtl/InputEncoding.h"
 #include "TestSupport.h"
 

@@ -2,6 +2,7 @@
 #include "rtl/Classes.h"
 #include "OutputSupport.h"
 #include "rtl/SysUtils.h"
+#include "ListSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ using test::WriteBytes;
 TEST(LoadFromFile, ReplacesTheFormerContentWithTheFilesLines) {
     TempDir dir;
     WriteBytes(dir.Path() / "in.csv", "a\r\nb\nc");
-    TStringList list;
-    list.Add("stale");
+    TStringList list = test::ListOf("stale");
     list.LoadFromFile(dir.Name("in.csv"));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(std::string(list[0]) + std::string(list[1]) + std::string(list[2]), "abc");

@@ -1,10 +1,10 @@
 // The line list against the tests' reference of the line rules, from memory,
-// from a file and read in short blocks; the list's spans, its own bytes and
-// its 64-bit ends.
+// from a file and read in short blocks; the list's spans and its 64-bit ends.
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "FaultInjection.h"
 #include "reference/Reference.h"
+#include "ListSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +63,7 @@ TEST(LineList, LineEndsOnBothSidesOfTheScansBlockEdges) {
 
 TEST_P(LineList, SameLinesAsTheReferenceSplit) {
     const std::string& bytes = GetParam().bytes;
-    TStringList list;
-    list.Add("stale");
+    TStringList list = test::ListOf("stale");
     list.SetLines(TFileBytes::Of(bytes));
     EXPECT_EQ(Items(list), reference::Lines(bytes));
 }
@@ -151,45 +150,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineList, testing::Values(
     LineCase{"ManyGroupsOfLines", ManyLines()}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST(TStringList, AddedItemsAreTheListsOwnAndOutliveTheirSource) {
-    TStringList list;
-    {
-        std::string source = "first";
-        list.Add(source);
-        source = "changed";
-    }
-    std::vector<std::string> expected = {"first"};
-    for (int i = 0; i < 200; ++i) {
-        expected.push_back(std::string(static_cast<std::size_t>(i % 5), '\n') + std::to_string(i) + "\r");
-        list.Add(expected.back());
-    }
-    EXPECT_EQ(Items(list), expected);
-}
-
-TEST(TStringList, AddToSharedBytesCopiesThemFirst) {
-    std::string bytes = "a;bc;;d";
-    TStringList list;
-    list.Share(bytes);
-    for (std::size_t end : {1u, 4u, 5u, 7u})
-        list.AddSpan(end);
-    list.Add("e");
-    bytes.assign(bytes.size(), '#');
-    EXPECT_EQ(Items(list), (Lines{"a", "bc", "", "d", "e"}));
-}
-
 TEST(TStringList, ClearForgetsEverything) {
     TStringList list;
     list.SetLines(TFileBytes::Of("a\nb\n"));
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_THROW(list[0], EStringListError);
-    list.Add("c");
+    const std::string bytes = "c;d";
+    list.Share(bytes);
+    list.AddSpan(1);
     EXPECT_EQ(Items(list), Lines{"c"});
 }
 
 TEST(TStringList, IndexOutsideTheListRaisesItsError) {
-    TStringList list;
-    list.Add("a");
+    const TStringList list = test::ListOf("a");
     for (int index : {-1, 1, 15}) {
         try {
             (void)list[index];
@@ -202,8 +176,7 @@ TEST(TStringList, IndexOutsideTheListRaisesItsError) {
 
 TEST(TStringList, CountsAndIndexesAre64Bits) {
     static_assert(std::is_same_v<decltype(TStringList().Count()), std::int64_t>);
-    TStringList list;
-    list.Add("a");
+    const TStringList list = test::ListOf("a");
     const std::int64_t beyond = std::int64_t{1} << 32;
     try {
         (void)list[beyond];
