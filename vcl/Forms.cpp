@@ -45,8 +45,6 @@ void TForm::SetFont(const TFont& font) {
 void TForm::Show() { impl_->Show(); }
 void TForm::Hide() { impl_->Hide(); }
 
-void TForm::Close() { CloseRequested(); }
-
 void TForm::CloseRequested() {
     Hide();
     if (Application && Application->MainForm() == this) Application->Terminate();

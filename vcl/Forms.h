@@ -37,9 +37,6 @@ public:
 
     void Show();
     void Hide();
-    // As the close button of the frame: closing the main form terminates
-    // the application.
-    void Close();
 
     // Orders the Tab key's walk by the controls' TabOrder; called once the
     // controls exist. A backend may re-order its controls for it (Win32:
@@ -50,6 +47,7 @@ public:
     TFormImpl& Impl() const { return *impl_; }
 
 private:
+    // The frame's close button: closing the main form ends the application.
     void CloseRequested();
 
     std::unique_ptr<TFormImpl> impl_;
