@@ -154,6 +154,19 @@ TEST(Interrupted, ASignalOnceTheOutputIsInPlaceEndsTheRunAsFinished) {
     EXPECT_EQ(l.Stray(), std::vector<std::string>{});
 }
 
+// Whether the process has opened the file on a descriptor other than
+// `inherited` (SIGIO is ignored from before its input is opened).
+bool HasOpened(pid_t pid, const fs::path& name, int inherited) {
+    std::error_code ec;
+    const fs::path file = fs::canonical(name, ec);
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        if (fd.path().filename() != std::to_string(inherited) && fs::read_symlink(fd.path(), linkError) == file)
+            return true;
+    }
+    return false;
+}
+
 TEST(LeaseSignal, SigioDuringOrAfterTheReadEndsNothing) {
     for (const bool duringTheRead : {true, false}) {
         SCOPED_TRACE(duringTheRead ? "during the read" : "after the read");
@@ -164,10 +177,26 @@ TEST(LeaseSignal, SigioDuringOrAfterTheReadEndsNothing) {
             ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
             l.names.push_back("in.fifo");
         }
-        const pid_t pid = StartChild([&] { return Convertir(input.string(), l.out.string()) ? 1 : 0; });
+        // A writer before the child opens it: a FIFO without one is an empty
+        // input, and the child would be done before any byte came.
+        const int fifo = duringTheRead ? ::open(input.c_str(), O_RDWR) : -1;
         if (duringTheRead) {
-            const int fifo = ::open(input.c_str(), O_WRONLY);  // once the child reads
             ASSERT_GE(fifo, 0);
+        }
+        const pid_t pid = StartChild([&] {
+            if (fifo >= 0) {
+                // The child must not be a writer of its own input: the number
+                // stays taken, so that its own open is told apart.
+                const int null = ::open("/dev/null", O_RDONLY);
+                ::dup2(null, fifo);
+                ::close(null);
+            }
+            return Convertir(input.string(), l.out.string()) ? 1 : 0;
+        });
+        if (duringTheRead) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!HasOpened(pid, input, fifo) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             const std::size_t half = kSample.input.size() / 2;
             ASSERT_EQ(::write(fifo, kSample.input.data(), half), static_cast<ssize_t>(half));
             ::kill(pid, SIGIO);
