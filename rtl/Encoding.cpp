@@ -17,8 +17,6 @@ char32_t ToUnicode(unsigned char b) {
     return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : b;
 }
 
-bool FromUnicode(char32_t c, char& out) { return UnicodeToCp1252(c, out); }
-
 bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u < 0xDC00; }
 bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u < 0xE000; }
 
@@ -40,7 +38,7 @@ AnsiString LossyFromUtf16(std::basic_string_view<Unit> s) {
         char ch;
         if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(static_cast<char16_t>(s[i + 1])))
             ++i;   // one character beyond the BMP, so one '?'
-        else if (FromUnicode(u, ch)) {
+        else if (UnicodeToCp1252(u, ch)) {
             out += ch;
             continue;
         }
@@ -53,7 +51,7 @@ template <class Unit>
 bool FitsFromUtf16(std::basic_string_view<Unit> s) {
     char ch;
     for (Unit u : s)
-        if (!FromUnicode(static_cast<char16_t>(u), ch))
+        if (!UnicodeToCp1252(static_cast<char16_t>(u), ch))
             return false;  // a surrogate included: no Windows-1252 byte is one
     return true;
 }
@@ -150,7 +148,7 @@ bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
         char32_t c;
         const std::size_t n = Utf8Sequence(std::string_view(s).substr(i), c);
         char ch;
-        if (n == 0 || !FromUnicode(c, ch))
+        if (n == 0 || !UnicodeToCp1252(c, ch))
             return false;
         out += ch;
         i += n;
