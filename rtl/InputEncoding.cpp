@@ -28,16 +28,18 @@ AnsiString CodeOf(char32_t c) {
 }
 
 [[noreturn]] void RaiseNotInCp1252(const char* form, const char* text, std::size_t done, char32_t c) {
-    throw EEncodingError(AnsiString("Fichier en ") + form + ", ligne " + std::to_string(LineAt(text, done)) +
+    const std::int64_t line = LineAt(text, done);
+    throw EEncodingError(AnsiString("Fichier en ") + form + ", ligne " + std::to_string(line) +
                              " : caract\xE8re " + CodeOf(c) + " impossible \xE0 \xE9" "crire en Windows-1252",
-                         LineAt(text, done), c);
+                         line, c);
 }
 
 [[noreturn]] void RaiseMalformed(const char* form, const char* text, std::size_t done, const AnsiString& what,
                                  char32_t c) {
+    const std::int64_t line = LineAt(text, done);
     throw EEncodingError(AnsiString("Fichier en ") + form + " mal form\xE9, ligne " +
-                             std::to_string(LineAt(text, done)) + " : " + what,
-                         LineAt(text, done), c);
+                             std::to_string(line) + " : " + what,
+                         line, c);
 }
 
 // Where the first byte of 0x80 or more is, from at; size when none.
