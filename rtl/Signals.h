@@ -37,13 +37,12 @@ public:
     void Committed() noexcept;
 
     // One registered temporary, in the list the handler walks; each scope
-    // has one, linked while registered.
+    // has one, linked while registered (while it has a name).
     struct TEntry {
         int folder = -1;
         std::unique_ptr<char[]> name;
         TEntry* next = nullptr;
         TEntry* previous = nullptr;
-        bool linked = false;
     };
 
 private:

@@ -130,7 +130,6 @@ void TOutputSignals::Register(int folder, const char* name) {
     if (entry_.next)
         entry_.next->previous = &entry_;
     gOutput.first = &entry_;
-    entry_.linked = true;
 }
 
 void TOutputSignals::Committed() noexcept {
@@ -139,7 +138,7 @@ void TOutputSignals::Committed() noexcept {
 }
 
 void TOutputSignals::Forget() noexcept {
-    if (!entry_.linked)
+    if (!entry_.name)
         return;
     {
         const TCleaningSignalsHeld held;
@@ -150,7 +149,6 @@ void TOutputSignals::Forget() noexcept {
         if (entry_.next)
             entry_.next->previous = entry_.previous;
         entry_.next = entry_.previous = nullptr;
-        entry_.linked = false;
     }
     entry_.name.reset();
 }
