@@ -87,12 +87,14 @@ std::int64_t TRapport::SansNiveau() const {
 }
 
 namespace {
-void Compter(TRapport& rapport, int niveau, std::string_view code) {
+// The code is read again only when it matched none.
+void Compter(TRapport& rapport, int niveau, const TStringList& champs) {
     ++rapport.Enregistrements;
     if (niveau >= 0) {
         ++rapport.ParNiveau[niveau];
         return;
     }
+    const std::string_view code = champs[14];
     auto it = rapport.CodesInconnus.find(code);
     if (it == rapport.CodesInconnus.end())
         it = rapport.CodesInconnus.emplace(AnsiString(code), 0).first;
@@ -117,7 +119,7 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
             *LigneEnCours = i;
         const int niveau = ConvertirLigne(lignes[i], champs, sortie);
         if (Rapport)
-            Compter(*Rapport, niveau, champs[14]);
+            Compter(*Rapport, niveau, champs);
     }
     sortie.Commit();
 }
