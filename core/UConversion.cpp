@@ -25,17 +25,13 @@ int IndiceNiveau(std::string_view code) {
     return -1;
 }
 
-std::string_view NomNiveau(std::string_view code) {
-    const int i = IndiceNiveau(code);
-    return i < 0 ? "" : TableNiveaux[i].Nom;  // "": not a view without data, which memcpy may not be given
-}
-
 TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
     DecoupeChaine(Line, Fields, ';');
     // This order of reading decides which missing field is reported.
     const std::string_view champ0 = Fields[0];
     const std::string_view champ2 = Fields[2];
     const int niveau = IndiceNiveau(Fields[14]);
+    // "": not a view without data, which memcpy may not be given
     const std::string_view nom = niveau < 0 ? "" : TableNiveaux[niveau].Nom;
     const std::string_view champ13 = Fields[13];
     const std::string_view champ15 = Fields[15];
