@@ -21,7 +21,7 @@ def flush(st):
     elif 'SetLines' in top: k = 'lines'
     elif 'DecoupeChaine' in top: k = 'fields'
     elif 'exc_page_fault' in s: k = 'pagefault-other'
-    elif any(x in top for x in ['memmove', 'memcmp', 'LireValeurs', 'NomNiveau', 'InFullGroup', 'ConvertirFichier',
+    elif any(x in top for x in ['memmove', 'memcmp', 'LireValeurs', 'IndiceNiveau', 'InFullGroup', 'ConvertirFichier',
                                 'memset', 'Reserve', 'Copier', 'Taille', 'Share', 'memcpy', 'Clear', 'CloseGroup']): k = 'conv'
     else: k = 'other:' + top
     c[k] += 1

@@ -227,13 +227,14 @@ const char kPlusDeMemoire[] = "M\xC3\xA9moire insuffisante.\n";
 
 // Whatever escapes, even before the conversion's own try (the arguments'
 // copies under a tight memory limit), is a message and exit 1, never an abort.
-int Proteger(int (*executer)(int, void*), int argc, void* argv) {
+template <class F>
+int Proteger(F executer) {
     if (!GarderMemoirePourMessages()) {
         std::fputs(kPlusDeMemoire, stderr);
         return kEchec;
     }
     try {
-        return executer(argc, argv);
+        return executer();
     } catch (...) {
         try {
             EcrireErreur(TexteException(std::current_exception()));
@@ -250,27 +251,25 @@ int Proteger(int (*executer)(int, void*), int argc, void* argv) {
 // The arguments as UTF-16, whatever the machine's code page; a lone
 // surrogate becomes U+FFFD, which Windows-1252 then refuses.
 int wmain(int argc, wchar_t** argv) {
-    return Proteger([](int count, void* p) {
-        wchar_t** const values = static_cast<wchar_t**>(p);
+    return Proteger([argc, argv] {
         _setmode(_fileno(stdout), _O_BINARY);
         _setmode(_fileno(stderr), _O_BINARY);
         std::vector<std::string> arguments;
-        for (int i = 1; i < count; ++i) {
-            const int n = WideCharToMultiByte(CP_UTF8, 0, values[i], -1, nullptr, 0, nullptr, nullptr);
+        for (int i = 1; i < argc; ++i) {
+            const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
             std::string utf8(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-            WideCharToMultiByte(CP_UTF8, 0, values[i], -1, utf8.data(), n, nullptr, nullptr);
+            WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, utf8.data(), n, nullptr, nullptr);
             utf8.resize(utf8.size() - 1);
             arguments.push_back(std::move(utf8));
         }
         return Executer(arguments);
-    }, argc, argv);
+    });
 }
 #else
 int main(int argc, char** argv) {
-    return Proteger([](int count, void* p) {
-        char** const values = static_cast<char**>(p);
-        std::vector<std::string> arguments(values + 1, values + count);
+    return Proteger([argc, argv] {
+        std::vector<std::string> arguments(argv + 1, argv + argc);
         return Executer(arguments);
-    }, argc, argv);
+    });
 }
 #endif

@@ -25,17 +25,13 @@ int IndiceNiveau(std::string_view code) {
     return -1;
 }
 
-std::string_view NomNiveau(std::string_view code) {
-    const int i = IndiceNiveau(code);
-    return i < 0 ? "" : TableNiveaux[i].Nom;  // "": not a view without data, which memcpy may not be given
-}
-
 TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
     DecoupeChaine(Line, Fields, ';');
     // This order of reading decides which missing field is reported.
     const std::string_view champ0 = Fields[0];
     const std::string_view champ2 = Fields[2];
     const int niveau = IndiceNiveau(Fields[14]);
+    // "": not a view without data, which memcpy may not be given
     const std::string_view nom = niveau < 0 ? "" : TableNiveaux[niveau].Nom;
     const std::string_view champ13 = Fields[13];
     const std::string_view champ15 = Fields[15];
@@ -87,12 +83,14 @@ std::int64_t TRapport::SansNiveau() const {
 }
 
 namespace {
-void Compter(TRapport& rapport, int niveau, std::string_view code) {
+// The code is read again only when it matched none.
+void Compter(TRapport& rapport, int niveau, const TStringList& champs) {
     ++rapport.Enregistrements;
     if (niveau >= 0) {
         ++rapport.ParNiveau[niveau];
         return;
     }
+    const std::string_view code = champs[14];
     auto it = rapport.CodesInconnus.find(code);
     if (it == rapport.CodesInconnus.end())
         it = rapport.CodesInconnus.emplace(AnsiString(code), 0).first;
@@ -117,7 +115,7 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
             *LigneEnCours = i;
         const int niveau = ConvertirLigne(lignes[i], champs, sortie);
         if (Rapport)
-            Compter(*Rapport, niveau, champs[14]);
+            Compter(*Rapport, niveau, champs);
     }
     sortie.Commit();
 }

@@ -18,8 +18,6 @@ extern const TNiveau TableNiveaux[NombreNiveaux];
 
 // The level's place in TableNiveaux, -1 when the code is none of the table's.
 int IndiceNiveau(std::string_view code);
-// The level name of a code, empty when the code is none of the table's.
-std::string_view NomNiveau(std::string_view code);
 
 // The five values of an output line, f0,f2,level name,f13,f15, as spans of
 // the record's fields.

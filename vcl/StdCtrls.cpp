@@ -72,10 +72,7 @@ void TButton::SetCaption(const AnsiString& caption) {
     Impl().SetCaption(caption);
 }
 
-void TButton::SetAccessibleName(const AnsiString& name) {
-    accessibleName_ = name;
-    Impl().SetAccessibleName(name);
-}
+void TButton::SetAccessibleName(const AnsiString& name) { Impl().SetAccessibleName(name); }
 
 void TButton::Click() {
     if (!OnClick) return;

@@ -67,7 +67,6 @@ public:
     void SetCaption(const AnsiString& caption);
     // What screen readers say for the button, when its caption does not tell
     // what it does (empty: the caption).
-    const AnsiString& AccessibleName() const { return accessibleName_; }
     void SetAccessibleName(const AnsiString& name);
 
     TNotifyEvent OnClick;
@@ -77,5 +76,4 @@ public:
 private:
     TButtonImpl& Impl() const;
     AnsiString caption_;
-    AnsiString accessibleName_;
 };
