@@ -125,10 +125,7 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
         if (setup == TSetup::HardLinkedOutput) {
             EXPECT_EQ(ReadBytes(other), former);
         }
-        for (const auto& e : fs::directory_iterator(dir.Path())) {
-            const std::string name = e.path().filename().string();
-            if (name == "in.csv" || name == "out.csv" || name == "link.csv" || name == "other.csv")
-                continue;
+        for (const std::string& name : test::StrayNames(dir.Path(), {"in.csv", "out.csv", "link.csv", "other.csv"})) {
             EXPECT_TRUE(test::IsTemporaryName(name, out.filename().string())) << name;
             ++leftovers;
         }

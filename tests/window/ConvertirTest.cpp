@@ -212,8 +212,6 @@ TEST_F(WindowTest, ConvertirRefusesANameWindows1252CannotHold) {
         EXPECT_EQ(box.Text, c.box);
         EXPECT_EQ(box.Icon, TIcon::Stop);
         EXPECT_FALSE(Application->Terminated());
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(dir_.Path())) files.push_back(e.path().filename());
-        EXPECT_EQ(files, std::vector<fs::path>{"extraction.csv"}) << "nothing written, no '?' name made";
+        EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"extraction.csv"}) << "nothing written, no '?' name made";
     }
 }

@@ -162,14 +162,7 @@ public:
         return names;
     }
 
-    void TypeFileName(const AnsiString& name) override {
-        if (auto* dialog = Dialog()) {
-            QLineEdit* edit = NameEdit(dialog);
-            edit->setFocus();
-            edit->selectAll();
-            edit->setText(ToQString(name));
-        }
-    }
+    void TypeFileName(const AnsiString& name) override { TypeUnicodeFileName(Cp1252ToUtf16(name)); }
 
     void TypeUnicodeFileName(const std::u16string& name) override {
         if (auto* dialog = Dialog()) {

@@ -253,10 +253,8 @@ public:
     }
 
     void TypeFileName(const AnsiString& name) override {
-        if (!Check()) return;
-        HWND edit = NameEdit();
-        SetFocus(edit);
-        SetWindowTextW(edit, Cp1252ToWide(name).c_str());
+        const std::wstring wide = Cp1252ToWide(name);
+        TypeUnicodeFileName(std::u16string(wide.begin(), wide.end()));
     }
 
     void TypeUnicodeFileName(const std::u16string& name) override {
