@@ -1,4 +1,4 @@
-// Each system's part of file I/O, implemented by FileIO_posix.cpp and
+// Each system's part of file I/O, implemented by FileIO_posix*.cpp and
 // FileIO_win32.cpp alike: the whole-file input, and what the output policy
 // (OutputFile.cpp) needs of a system: an owning file handle, a few
 // operations on it, and the output's place resolved once.

@@ -1,0 +1,94 @@
+// The POSIX file backend's own header, shared by its parts and seen by no
+// other file: the error mapping, the shared-folder rule, and the two kinds of
+// output place. FileIO_posix.cpp holds what they share and chooses the place;
+// FileIO_posix_input.cpp the input, FileIO_posix_folder.cpp the folder place,
+// FileIO_posix_openfile.cpp the open-file place.
+#pragma once
+
+#ifndef _WIN32
+
+#include "rtl/FileIO.h"
+#include "rtl/Signals.h"
+#include "rtl/SysCallsPosix.h"
+#include "rtl/SysUtils.h"
+
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <utility>
+
+namespace posixio {
+
+inline TSysCalls& Sys() { return SysCalls(); }
+
+enum class TDirection { Reading, Writing };
+
+// The Windows code that chooses the user's message for an errno value.
+int WinCode(int err, TDirection direction);
+[[noreturn]] void Fail(int err, TDirection direction);
+
+int OpenAtRetrying(int dir, const char* path, int flags, mode_t mode = 0);
+
+inline int FdOf(const TFileHandle& h) { return static_cast<int>(h.Get()); }
+
+// The kernel's rule for sticky, world-writable folders (fs.protected_symlinks,
+// protected_fifos, protected_regular), applied whatever the system's setting
+// and to root too: a name there owned by neither the caller nor the folder's
+// owner is not obeyed.
+bool Planted(const struct stat& folder, const struct stat& entry);
+
+void StatFolder(int folder, struct stat& st);
+
+// A folder's name: the output replaced beside it, every step relative to
+// the folder (openat, renameat, unlinkat), no link followed.
+class TFolderPlace {
+public:
+    TFolderPlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
+    ~TFolderPlace() { RemoveTemporary(); }
+
+    TFound Check(TFileHandle& existing);
+    TCreated CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file, int& code);
+    void Replace();
+    void RemoveTemporary() noexcept;
+    void SyncFolder() noexcept;
+
+private:
+    int Folder() const { return FdOf(folder_); }
+    TFound NewFile();
+
+    TOutputSignals signals_;  // declared first: in force until the end
+    TFileHandle folder_;
+    std::string leaf_;
+    std::string temporary_;  // empty when none exists
+    bool replacing_ = false;
+    mode_t mode_ = 0600;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+};
+
+// A name in /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N) stands for a
+// file the program holds open, not for a path: the system opens it, and it
+// is written in place, a pipe or a deleted file as well as any other.
+class TOpenFilePlace {
+public:
+    TOpenFilePlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
+
+    TFound Check(TFileHandle& existing);
+    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) {
+        code = WinError::AccessDenied;
+        return TCreated::Failed;
+    }
+    void Replace() {}
+    void RemoveTemporary() noexcept {}
+    void SyncFolder() noexcept {}
+
+private:
+    bool HolderAppends();
+
+    TFileHandle folder_;
+    std::string leaf_;
+};
+
+}  // namespace posixio
+
+#endif
