@@ -2,6 +2,7 @@
 #include "core/UConversion.h"
 
 #include "core/UFoncGen.h"
+#include "rtl/FileIO.h"
 #include "rtl/OutputFile.h"
 
 #include <cstring>
@@ -100,8 +101,10 @@ void Compter(TRapport& rapport, int niveau, const TStringList& champs) {
 
 void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours,
                       TRapport* Rapport) {
+    TFileBytes fichier = ReadWholeFile(InputName);
+    const TInputEncoding encodage = DecodeInput(fichier);
     TStringList lignes;
-    const TInputEncoding encodage = lignes.LoadFromFile(InputName);
+    lignes.SetLines(std::move(fichier));
     if (Rapport)
         Rapport->Encodage = encodage;
     const std::int64_t n = lignes.Count();

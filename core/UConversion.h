@@ -1,7 +1,9 @@
 // Conversion of a RIVO extraction into a QUILDO import file.
 #pragma once
 
+#include "rtl/AnsiString.h"
 #include "rtl/Classes.h"
+#include "rtl/InputEncoding.h"
 
 #include <cstdint>
 #include <map>

@@ -17,6 +17,13 @@ for header in rtl/*.h; do
     bash -c "[ -e rtl/$name.cpp ] || [ -e rtl/${name}_posix.cpp ] || [ -e rtl/${name}_win32.cpp ]"
 done
 
+# The line list holds lines: reading a file and deciding its encoding are the
+# caller's steps (LoadFromFile, ConvertirFichier), not the container's.
+for file in rtl/Classes.h rtl/Classes.cpp; do
+  check "$file includes the file backend or the encoding step" \
+    bash -c "! grep -qE '#include \"rtl/(FileIO|InputEncoding|LoadFromFile)\.h\"' $file"
+done
+
 # The tables themselves, and what their entries wrap.
 tables="rtl/SysCall.h rtl/SysCallsPosix.h rtl/SysCallsPosix.cpp rtl/SysCallsWin32.h rtl/SysCallsWin32.cpp"
 # Every entry's name, the calls the wrappers make, and others a change might reach for.
