@@ -7,18 +7,6 @@
 
 #include <cstring>
 
-const TNiveau TableNiveaux[NombreNiveaux] = {
-    {"\"TPS\"", "\"Toute petite section\""},
-    {"\"PS\"", "\"Petite section\""},
-    {"\"MS\"", "\"Moyenne section\""},
-    {"\"GS\"", "\"Grande section\""},
-    {"\"CP\"", "\"Cours pr\xE9paratoire\""},
-    {"\"CE1\"", "\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\""},
-    {"\"CE2\"", "\"Cours \xE9l\xE9mentaire 2\xE8me ann\xE9""e\""},
-    {"\"CM1\"", "\"Cours moyen 1\xE8re ann\xE9""e\""},
-    {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
-};
-
 int IndiceNiveau(std::string_view code) {
     for (int i = 0; i < NombreNiveaux; ++i)
         if (TableNiveaux[i].Code == code)
