@@ -221,16 +221,12 @@ int Executer(const std::vector<std::string>& arguments) {
     return kEchec;
 }
 
-// TexteException's words for std::bad_alloc, as UTF-8, for when even they
-// cannot be made.
-const char kPlusDeMemoire[] = "M\xC3\xA9moire insuffisante.\n";
-
 // Whatever escapes, even before the conversion's own try (the arguments'
 // copies under a tight memory limit), is a message and exit 1, never an abort.
 template <class F>
 int Proteger(F executer) {
     if (!GarderMemoirePourMessages()) {
-        std::fputs(kPlusDeMemoire, stderr);
+        WriteOutOfMemory();
         return kEchec;
     }
     try {
@@ -239,7 +235,7 @@ int Proteger(F executer) {
         try {
             EcrireErreur(TexteException(std::current_exception()));
         } catch (...) {
-            std::fputs(kPlusDeMemoire, stderr);
+            WriteOutOfMemory();
         }
         return kEchec;
     }
