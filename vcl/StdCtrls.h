@@ -51,6 +51,8 @@ public:
     // Windows-1252 lacks is '?' there, and TextFitsAnsi false.
     AnsiString Text() const;
     bool TextFitsAnsi() const;
+    // The first such character, to name it; 0 when the text fits.
+    char32_t TextCharNotInAnsi() const;
     void SetText(const AnsiString& text);
 
 private:

@@ -149,7 +149,7 @@ public:
         QString chosen = dialog.selectedFiles().front();
         result.Confirmed = true;
         result.FileName = FromQString(QDir::toNativeSeparators(chosen));
-        result.FileNameFitsAnsi = FitsAnsi(chosen);
+        result.CharNotInAnsi = CharNotInAnsi(chosen);
         result.FilterIndex = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
         if (!request.Options.Contains(ofNoChangeDir)) QDir::setCurrent(QFileInfo(chosen).absolutePath());
         return result;

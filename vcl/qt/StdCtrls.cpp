@@ -234,7 +234,7 @@ public:
 
     void SetTabStop(bool tabStop) override { widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
     AnsiString Text() const override { return FromQString(widget_->text()); }
-    bool TextFitsAnsi() const override { return FitsAnsi(widget_->text()); }
+    char32_t TextCharNotInAnsi() const override { return CharNotInAnsi(widget_->text()); }
     void SetText(const AnsiString& text) override { widget_->setText(ToQString(text)); }
 };
 

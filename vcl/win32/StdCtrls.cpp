@@ -209,7 +209,7 @@ public:
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
     AnsiString Text() const override { return WindowText(hwnd_); }
-    bool TextFitsAnsi() const override { return WindowTextFitsAnsi(hwnd_); }
+    char32_t TextCharNotInAnsi() const override { return WindowTextCharNotInAnsi(hwnd_); }
     void SetText(const AnsiString& text) override { SetWindowTextTo(hwnd_, text); }
 
     HBRUSH CtlColor(HDC dc, HBRUSH, COLORREF) override {
