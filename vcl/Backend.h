@@ -21,7 +21,7 @@
 //   name, as if typed; nothing else happens;
 // - a label's focus control takes the label's text as its accessible name;
 //   a button's accessible name, when set, replaces its caption for screen
-//   readers only; a notice label is announced each time its caption is set,
+//   readers only, and is its tooltip; a notice label is announced each time its caption is set,
 //   and the form has a frame's role;
 // - after a modal window (file dialog, question, error or information box) the form that
 //   owns it is active again, with the keyboard where it was;
@@ -94,7 +94,8 @@ public:
 class TButtonImpl : public TWinControlImpl {
 public:
     virtual void SetCaption(const AnsiString& caption) = 0;
-    // What screen readers say for the button (empty: its caption).
+    // What screen readers say for the button (empty: its caption), and its
+    // tooltip (empty: none).
     virtual void SetAccessibleName(const AnsiString& name) = 0;
 };
 

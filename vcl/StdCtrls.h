@@ -68,7 +68,8 @@ public:
     const AnsiString& Caption() const { return caption_; }
     void SetCaption(const AnsiString& caption);
     // What screen readers say for the button, when its caption does not tell
-    // what it does (empty: the caption).
+    // what it does (empty: the caption); the mouse's user reads it as the
+    // button's tooltip.
     void SetAccessibleName(const AnsiString& name);
 
     TNotifyEvent OnClick;

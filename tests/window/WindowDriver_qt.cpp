@@ -348,6 +348,8 @@ AnsiString AccessibleName(TControl& control) {
     return a ? FromQString(a->text(QAccessible::Name)) : AnsiString();
 }
 
+AnsiString ToolTip(TControl& control) { return FromQString(WidgetOf(control)->toolTip()); }
+
 const char* ButtonNamesUnreadable() { return nullptr; }
 
 ::testing::AssertionResult HasKeyboard(TForm& form, TControl* on) {

@@ -251,7 +251,10 @@ public:
 
     void SetTabStop(bool tabStop) override { widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
     void SetCaption(const AnsiString& caption) override { widget_->setText(ToQString(caption)); }
-    void SetAccessibleName(const AnsiString& name) override { widget_->setAccessibleName(ToQString(name)); }
+    void SetAccessibleName(const AnsiString& name) override {
+        widget_->setAccessibleName(ToQString(name));
+        widget_->setToolTip(ToQString(name));
+    }
 };
 
 }  // namespace

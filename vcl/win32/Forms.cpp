@@ -197,7 +197,7 @@ void Dispatch(MSG& msg) {
 class Win32Application : public TApplicationImpl {
 public:
     void Initialize() override {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};   // tooltips among the bars
         InitCommonControlsEx(&icc);
     }
 
