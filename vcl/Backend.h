@@ -21,10 +21,10 @@
 //   name, as if typed; nothing else happens;
 // - a label's focus control takes the label's text as its accessible name;
 //   a button's accessible name, when set, replaces its caption for screen
-//   readers only, and is its tooltip; a notice label is announced each time its caption is set,
-//   and the form has a frame's role;
-// - after a modal window (file dialog, question, error or information box) the form that
-//   owns it is active again, with the keyboard where it was;
+//   readers only, and is its tooltip; a notice label is announced each
+//   time its caption is set, and the form has a frame's role;
+// - after a modal window (file dialog, question, error or information box)
+//   the form that owns it is active again, with the keyboard where it was;
 // - file dialogs: the filter's description shown, its pattern deciding the
 //   listing; no extension added; ofFileMustExist refuses a missing name;
 //   ofOverwritePrompt asks before choosing an existing file; after a

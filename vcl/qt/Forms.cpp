@@ -1,5 +1,6 @@
 // Qt backend: the application (QApplication, its own event loop for Run,
-// the error and information boxes as QMessageBox) and the form (a top-level QWidget).
+// the error and information boxes as QMessageBox) and the form (a
+// top-level QWidget).
 // Implements: CreateApplicationImpl, CreateFormImpl.
 // Departs: Qt sizes the client area, so SetBounds gives it the outer size
 // less the frame the window manager tells of (or an ordinary one); SetFont
