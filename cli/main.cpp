@@ -172,32 +172,28 @@ int Executer(const std::vector<std::string>& arguments) {
     std::int64_t ligne = 0;
     std::exception_ptr erreur;
     std::string caractere;
+    // A record's place comes first, as a compiler puts it; the other details
+    // follow the message.
+    bool lieu = false;
     try {
         TRapport rapport;
         ConvertirFichier(noms[0], noms[1], &ligne, &rapport);
         return Sortir(EcrireRapport(rapport, detaille), kSucces);
     } catch (const EEncodingError& e) {
         // The box can show only the U+ code; a terminal shows the character.
-        if (e.Character != 0)
+        if (e.Character != 0) {
             AppendUtf8(caractere, e.Character);
+            lieu = true;
+        }
+        erreur = std::current_exception();
+    } catch (const EStringListError&) {
+        lieu = true;
         erreur = std::current_exception();
     } catch (...) {
         erreur = std::current_exception();
     }
     std::vector<AnsiString> details = DetailsEchec(erreur, noms[0], ligne);
-    // A record's place comes first, as a compiler puts it; the other details
-    // follow the message.
-    const bool lieu = [&] {
-        try {
-            std::rethrow_exception(erreur);
-        } catch (const EStringListError&) {
-            return true;
-        } catch (const EEncodingError& e) {
-            return e.Character != 0;
-        } catch (...) {
-            return false;
-        }
-    }() && !details.empty();
+    lieu = lieu && !details.empty();
     if (lieu) {
         if (caractere.empty())
             EcrireErreur(details.front() + " :");
