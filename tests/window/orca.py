@@ -11,7 +11,8 @@ speech-dispatcher's sound sent to a null ALSA device (without a sink orca
 stalls), and its debug log flushed line by line from orca-customizations.py,
 all in a temporary home. Every process started here, and those they leave
 behind (speech-dispatcher, at-spi2-registryd), is this script's child (it is
-a subreaper) and is ended by its id."""
+a subreaper) and is ended by its id. R2Q_ORCA_KEEP=1 keeps the temporary
+home, orca's whole log in it, for a look afterwards."""
 import ctypes
 import os
 import shutil
@@ -39,11 +40,9 @@ def skip(why):
     sys.exit(77)
 
 
-def need(program, path=None):
-    found = shutil.which(program, path=path)
-    if not found:
+def need(program):
+    if not shutil.which(program):
         skip(f"no {program}")
-    return found
 
 
 def children():
@@ -62,6 +61,14 @@ def children():
         if int(stat[stat.rindex(")") + 2 :].split()[1]) == me:
             mine.append(int(entry))
     return mine
+
+
+def running(pid):
+    """Reaps pid if it has ended; whether it still runs."""
+    try:
+        return os.waitpid(pid, os.WNOHANG) == (0, 0)
+    except ChildProcessError:
+        return False
 
 
 def other_orcas():
@@ -168,11 +175,14 @@ class Run:
                     pass
             deadline = time.monotonic() + 10
             while left and time.monotonic() < deadline:
-                left = [pid for pid in left if os.waitpid(pid, os.WNOHANG) == (0, 0)]
+                left = [pid for pid in left if running(pid)]
                 time.sleep(0.02)
             for pid in left:
-                os.kill(pid, signal.SIGKILL)
-                os.waitpid(pid, 0)
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                    os.waitpid(pid, 0)
+                except (ProcessLookupError, ChildProcessError):
+                    pass
             if not children():
                 break
         if os.environ.get("R2Q_ORCA_KEEP"):
@@ -207,7 +217,7 @@ def main():
         run.env["DISPLAY"] = ":" + display
         run.start("bus", [launcher, "--launch-immediately"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-        # Another user's-worth of orca would make ours refuse to start.
+        # orca refuses to start while another orca of this user runs.
         run.wait_for("no other orca running", lambda: not other_orcas())
         run.start("orca", ["orca", "-d", "braille", "--debug-file", run.log],
                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -224,8 +234,8 @@ def main():
         # orca says its name, or only its text when the click comes soon.
         before = len(run.speech())
         run.xdotool("mousemove", "--window", window, "316", "82", "click", "1")
-        run.wait_for("orca in the second field",
-                     lambda: any("QUILDO" in line or "exportrv" in line for line in run.speech()[before:]))
+        run.wait_for("orca in the second field", lambda: any(
+            "Fichier pour QUILDO" in line or "exportrv" in line for line in run.speech()[before:]))
         before = len(run.speech())
         # Convertir, at the middle of its place in the client area (104, 136; 97 x 41).
         run.xdotool("mousemove", "--window", window, "152", "156", "click", "1")
