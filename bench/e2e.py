@@ -112,7 +112,7 @@ def main():
     generator = os.path.join(build, "bench", "gen_extraction")
     cli = os.path.join(build, "cli", "rivo2quildo-cli")
     readwrite = os.path.join(build, "bench", "readwrite")
-    nofsync = os.path.join(build, "bench", "libnofsync.so")
+    nofsync = os.path.join(build, "bench", "nofsync")
     warm = os.path.join(build, "bench", "warm_memory")
     awk_program = os.path.join(HERE, "convert.awk")
 
@@ -133,8 +133,7 @@ def main():
     tools = [
         Tool("rivo2quildo-cli", [cli, data, "{out}"]),
         *[Tool(compare_name(i, path), [os.path.abspath(path), data, "{out}"]) for i, path in enumerate(args.compare)],
-        Tool("rivo2quildo-cli, fsync made free (LD_PRELOAD)", [cli, data, "{out}"],
-             env={"LD_PRELOAD": nofsync}),
+        Tool("rivo2quildo-cli, fsync made free", [nofsync, cli, data, "{out}"]),
         Tool(f"rivo2quildo-cli, memory idle {IDLE_SECONDS} s before, not warmed", [cli, data, "{out}"],
              idle=True),
         Tool("cat", ["cat", data], to_stdout=True),
