@@ -2,21 +2,10 @@
 #include "core/UConversion.h"
 
 #include "core/UFoncGen.h"
+#include "rtl/FileIO.h"
 #include "rtl/OutputFile.h"
 
 #include <cstring>
-
-const TNiveau TableNiveaux[NombreNiveaux] = {
-    {"\"TPS\"", "\"Toute petite section\""},
-    {"\"PS\"", "\"Petite section\""},
-    {"\"MS\"", "\"Moyenne section\""},
-    {"\"GS\"", "\"Grande section\""},
-    {"\"CP\"", "\"Cours pr\xE9paratoire\""},
-    {"\"CE1\"", "\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\""},
-    {"\"CE2\"", "\"Cours \xE9l\xE9mentaire 2\xE8me ann\xE9""e\""},
-    {"\"CM1\"", "\"Cours moyen 1\xE8re ann\xE9""e\""},
-    {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
-};
 
 int IndiceNiveau(std::string_view code) {
     for (int i = 0; i < NombreNiveaux; ++i)
@@ -100,8 +89,10 @@ void Compter(TRapport& rapport, int niveau, const TStringList& champs) {
 
 void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours,
                       TRapport* Rapport) {
+    TFileBytes fichier = ReadWholeFile(InputName);
+    const TInputEncoding encodage = DecodeInput(fichier);
     TStringList lignes;
-    const TInputEncoding encodage = lignes.LoadFromFile(InputName);
+    lignes.SetLines(std::move(fichier));
     if (Rapport)
         Rapport->Encodage = encodage;
     const std::int64_t n = lignes.Count();

@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include "rtl/Classes.h"
+#include "rtl/LoadFromFile.h"
 #include "rtl/ReadBlock.h"
 #include "OutputSupport.h"
 #include "rtl/SysUtils.h"
@@ -95,12 +96,18 @@ TEST(OutputFaults, ARefusedWriteBackHintChangesNothing) {
 }
 
 TEST(OutputFaults, ReadOnlyOutputIsRefusedBeforeAnythingIsWritten) {
-    // Running as root ignores permission bits: refuse the check's open instead.
+    // Running as root ignores permission bits: the system's answer is refused
+    // instead; and the check never opens the file for writing.
     TempDir dir;
     WriteBytes(dir.Path() / "out.csv", "former");
     SysCallScope scope;
+    scope->faccessat = [](int dir, const char* path, int mode, int flags) -> int {
+        if (mode & W_OK) { errno = EACCES; return -1; }
+        return ::faccessat(dir, path, mode, flags);
+    };
     scope->openat = [](int dir, const char* path, int flags, mode_t mode) -> int {
-        if ((flags & O_ACCMODE) == O_WRONLY && !(flags & O_CREAT)) { errno = EACCES; return -1; }
+        if ((flags & O_ACCMODE) != O_RDONLY && !(flags & O_CREAT))
+            ADD_FAILURE() << path << " opened for writing by the check";
         return ::openat(dir, path, flags, mode);
     };
     try {
@@ -292,7 +299,7 @@ TEST(SpecialFiles, FifoWithoutWriterIsAnEmptyInputAndWithOneIsReadWhole) {
     const auto fifo = dir.Path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     TStringList list;
-    list.LoadFromFile(fifo.string());
+    LoadFromFile(list, fifo.string());
     EXPECT_EQ(list.Count(), 0);
 
     std::thread writer([&] {
@@ -306,7 +313,7 @@ TEST(SpecialFiles, FifoWithoutWriterIsAnEmptyInputAndWithOneIsReadWhole) {
     // The writer may not have opened its end yet: wait for it, as a shell's
     // process substitution would have.
     while (true) {
-        list.LoadFromFile(fifo.string());
+        LoadFromFile(list, fifo.string());
         if (list.Count() > 0)
             break;
         ::usleep(1000);
