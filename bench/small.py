@@ -57,13 +57,15 @@ def main():
     ap.add_argument("--dir", default=None, help="where the files are written (default: a temporary folder)")
     ap.add_argument("--compare", action="append", default=[],
                     help="another rivo2quildo-cli (an earlier build) in the same rounds; may be repeated")
+    ap.add_argument("--readwrite", default=None,
+                    help="another build of the limit's program (bench/readwrite.c), linked otherwise, say")
     ap.add_argument("--check-only", action="store_true", help="only check the outputs against mawk; no timing")
     args = ap.parse_args()
     records = args.records or [300, 30]
 
     build = os.path.abspath(args.build)
     cli = os.path.join(build, "cli", "rivo2quildo-cli")
-    readwrite = os.path.join(build, "bench", "readwrite")
+    readwrite = os.path.abspath(args.readwrite) if args.readwrite else os.path.join(build, "bench", "readwrite")
     nofsync = os.path.join(build, "bench", "nofsync")
     generator = os.path.join(build, "bench", "gen_extraction")
     mawk = "/usr/bin/mawk"
