@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # rtl's layout: every header is named after its body (NAME.cpp, or
-# NAME_posix.cpp / NAME_win32.cpp), unless it is header-only by design; and
+# NAME_posix.cpp / NAME_win32.cpp / NAME_memory.cpp, the web page's), unless
+# it is header-only by design; and
 # no system call is made outside the system-call tables, so that the fault
 # suites can reach every one.
 set -uo pipefail
@@ -13,8 +14,8 @@ header_only="AnsiString SysCall Scanner"
 for header in rtl/*.h; do
   name=$(basename "$header" .h)
   case " $header_only " in *" $name "*) continue ;; esac
-  check "$header has no body named after it (rtl/$name.cpp, rtl/${name}_posix.cpp or rtl/${name}_win32.cpp)" \
-    bash -c "[ -e rtl/$name.cpp ] || [ -e rtl/${name}_posix.cpp ] || [ -e rtl/${name}_win32.cpp ]"
+  check "$header has no body named after it (rtl/$name.cpp, rtl/${name}_posix.cpp, rtl/${name}_win32.cpp or rtl/${name}_memory.cpp)" \
+    bash -c "[ -e rtl/$name.cpp ] || [ -e rtl/${name}_posix.cpp ] || [ -e rtl/${name}_win32.cpp ] || [ -e rtl/${name}_memory.cpp ]"
 done
 
 # The tables themselves, and what their entries wrap.
