@@ -8,6 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -47,7 +48,7 @@ async function downloaded(folder, name) {
 const browsers = {
   chromium: () => puppeteer.launch({
     browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
-    args: [...(root ? ['--no-sandbox'] : []), '--host-resolver-rules=MAP * ~NOTFOUND',
+    args: [...(root ? ['--no-sandbox'] : []), '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
            '--disable-background-networking', '--disable-component-update', '--no-first-run',
            '--allow-file-access-from-files'],
   }),
@@ -82,11 +83,13 @@ for (const [name, launch] of Object.entries(browsers)) {
 
   after(async () => { await browser?.close(); });
 
-  // Sets the form, clicks Convertir, waits until the page has answered.
-  async function convert(file, output) {
+  // Sets the form (file: a path, null for none, 'kept' for the one chosen
+  // already), clicks Convertir, waits until the page has answered.
+  async function convert(file, output, tab = page) {
+    const page = tab;
     const input = await page.$('#entree');
-    if (file) await input.uploadFile(file);
-    else await page.evaluate(() => { document.getElementById('entree').value = ''; });
+    if (file === null) await page.evaluate(() => { document.getElementById('entree').value = ''; });
+    else if (file !== 'kept') await input.uploadFile(file);
     await page.click('#sortie', { count: 3 });
     await page.keyboard.press('Backspace');
     if (output) await page.type('#sortie', output);
@@ -149,6 +152,40 @@ for (const [name, launch] of Object.entries(browsers)) {
     const shown = await convert(example, 'a:b.csv');
     assert.deepEqual(shown.erreur, ['Nom de fichier impossible sous Windows : Fichier pour QUILDO (caractère « : »)']);
     assert.equal(shown.focus, 'sortie');
+  });
+
+  test(`${name}: a file dropped on the page is the one converted`, async () => {
+    await page.evaluate((bytes) => {
+      const dropped = new DataTransfer();
+      dropped.items.add(new File([new Uint8Array(bytes)], 'déposé.csv', { type: 'text/csv' }));
+      document.getElementById('depot').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+    }, [...fs.readFileSync(example)]);
+    assert.equal(await page.$eval('#entree', (e) => e.files.length && e.files[0].name), 'déposé.csv');
+    const shown = await convert('kept', 'depose.csv');
+    assert.deepEqual(shown.erreur, []);
+    assert.ok((await downloaded(downloads, 'depose.csv')).equals(expectedBytes(example)));
+  });
+
+  test(`${name}: served by a static server (127.0.0.1) as well as from file://`, async () => {
+    const html = fs.readFileSync(env('R2Q_PAGE'));
+    const server = http.createServer((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(html);
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    try {
+      const served = await context.newPage();
+      served.on('pageerror', (e) => problems.push(String(e)));
+      await served.goto(`http://127.0.0.1:${server.address().port}/rivo2quildo.html`);
+      await served.waitForFunction(() => typeof Module !== 'undefined' && Module.Convertir);
+      const shown = await convert(example, 'servi.csv', served);
+      assert.deepEqual(shown.erreur, []);
+      assert.ok((await downloaded(downloads, 'servi.csv')).equals(expectedBytes(example)));
+      await served.close();
+    } finally {
+      server.close();
+    }
   });
 
   if (name === 'chromium') {
