@@ -32,6 +32,22 @@ function expectedBytes(input) {
   return fs.readFileSync(output);
 }
 
+// What the page shows, for a failure's message.
+const shownState = (tab) => tab.evaluate(() => JSON.stringify({
+  avis: document.getElementById('avis').textContent, erreur: document.getElementById('erreur').textContent,
+  rapport: document.getElementById('rapport').textContent.slice(0, 80), focus: document.activeElement.id,
+  disabled: document.getElementById('convertir').disabled, file: document.getElementById('entree').files.length,
+}));
+
+// Waits until fn holds in the tab; says what the page showed otherwise.
+async function until(tab, fn, what) {
+  try {
+    await tab.waitForFunction(fn, { timeout: waitLimit });
+  } catch (e) {
+    assert.fail(`${what}: not seen in ${waitLimit} ms (${e.message}); the page showed ${await shownState(tab)}`);
+  }
+}
+
 // Polls the folder until the named download is complete, and says what it saw otherwise.
 async function downloaded(folder, name) {
   const end = Date.now() + waitLimit;
@@ -55,11 +71,17 @@ const browsers = {
   firefox: () => puppeteer.launch({
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
     env: { ...process.env, MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1' },
-    extraPrefsFirefox: { 'network.dns.localDomains': 'firefox.settings.services.mozilla.com' },
+    extraPrefsFirefox: {
+      'network.dns.localDomains': 'firefox.settings.services.mozilla.com',
+      // The downloads panel, opened by a download, would take the keys meant for the page.
+      'browser.download.alwaysOpenPanel': false,
+    },
   }),
 };
 
-for (const [name, launch] of Object.entries(browsers)) {
+// R2Q_BROWSERS (chromium,firefox by default) narrows the run.
+const chosen = (process.env.R2Q_BROWSERS || 'chromium,firefox').split(',');
+for (const [name, launch] of Object.entries(browsers).filter(([n]) => chosen.includes(n))) {
   let browser, context, downloads, page, requests, problems;
 
   before(async () => {
@@ -99,7 +121,7 @@ for (const [name, launch] of Object.entries(browsers)) {
       for (const id of ['avis', 'erreur', 'rapport']) watch.observe(document.getElementById(id), { childList: true, characterData: true, subtree: true });
     });
     await page.click('#convertir');
-    await page.waitForFunction(() => window.r2qAnswered && !document.getElementById('convertir').disabled, { timeout: waitLimit });
+    await until(page, () => window.r2qAnswered && !document.getElementById('convertir').disabled, 'an answer to Convertir');
     return page.evaluate(() => ({
       avis: document.getElementById('avis').textContent,
       erreur: [...document.querySelectorAll('#erreur p')].map((p) => p.textContent),
@@ -135,6 +157,25 @@ for (const [name, launch] of Object.entries(browsers)) {
     assert.equal(shown.focus, 'entree');
     assert.equal(await page.$eval('#avis', (e) => getComputedStyle(e).color), 'rgb(208, 0, 0)');
     assert.equal(fs.readdirSync(downloads).length, before);
+  });
+
+  test(`${name}: with the keyboard alone: Tab reaches the chooser, the name, Convertir; Enter converts`, async () => {
+    // A tab of its own: a reload would bring back the former choices.
+    const tab = await context.newPage();
+    tab.on('pageerror', (e) => problems.push(String(e)));
+    await tab.goto(pageUrl);
+    await tab.waitForFunction(() => typeof Module !== 'undefined' && Module.Convertir);
+    const order = [];
+    for (let i = 0; i < 3; i++) {
+      await tab.keyboard.press('Tab');
+      order.push(await tab.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(order, ['entree', 'sortie', 'convertir']);
+    await tab.keyboard.press('Enter');
+    await until(tab, () => document.getElementById('avis').textContent !== '', 'the notice after Enter');
+    assert.equal(await tab.$eval('#avis', (e) => e.textContent), 'Indiquer un nom de fichier RV ');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'entree');
+    await tab.close();
   });
 
   test(`${name}: a short record: the message and its line in the alert, no download`, async () => {
@@ -208,7 +249,12 @@ for (const [name, launch] of Object.entries(browsers)) {
     });
   }
 
-  test(`${name}: no error or warning in the console (the Content-Security-Policy allows what the page needs)`, () => {
+  test(`${name}: no error or warning in the console (the Content-Security-Policy allows what the page needs), nothing stored`, async () => {
     assert.deepEqual(problems, []);
+    const stored = await page.evaluate(async () => ({
+      local: localStorage.length, session: sessionStorage.length, cookie: document.cookie,
+      databases: indexedDB.databases ? (await indexedDB.databases()).length : 0,
+    }));
+    assert.deepEqual(stored, { local: 0, session: 0, cookie: '', databases: 0 });
   });
 }
