@@ -5,7 +5,7 @@
 // a large file is never held twice. The output policy runs unchanged: a
 // temporary name, then one rename at the commit.
 // Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, and
-// TOutputPlace, whose Impl is the output's name and its temporary's.
+// TOutputPlace (NewFile or ReplacedFile only), whose Impl is the output's name and its temporary's.
 #include "rtl/FileIO.h"
 
 #include "rtl/MemoryFiles.h"
@@ -83,12 +83,18 @@ TOutputPlace::TOutputPlace(const AnsiString& fileName) : impl_(std::make_unique<
 
 TOutputPlace::~TOutputPlace() { RemoveTemporary(); }
 
-TFound TOutputPlace::Check(TFileHandle& existing) {
+// Every file can be replaced whole: memory has no devices, open-file names
+// nor folders that refuse a new name.
+TOutputKind TOutputPlace::Check(TFileHandle& existing) {
     if (!MemoryFiles().count(impl_->name))
-        return TFound::Nothing;
+        return TOutputKind::NewFile;
     existing = OpenName(impl_->name);
-    return TFound::File;
+    return TOutputKind::ReplacedFile;
 }
+
+// Never called: Check finds nothing to write in place. The handle already
+// writes the name, should it be.
+void TOutputPlace::OpenForWriting(TFileHandle&) {}
 
 TCreated TOutputPlace::CreateTemporary(const std::string& suffix, const TFileHandle&, TFileHandle& file,
                                        int& code) {

@@ -1,34 +1,26 @@
-// POSIX file backend (rtl/FileIO.h): the input opened and watched while it is
-// read, and the system's part of the output policy: descriptors, and
-// the output's folder resolved once so that every later step is relative to
-// it (openat, renameat, unlinkat) and follows no link.
-// Names arrive as Windows-1252 and reach the system as UTF-8; errno values
-// become the Windows codes that choose the user's message.
+// POSIX file backend (rtl/FileIO.h), the parts' common ground: descriptors and
+// the calls on them, errno values turned into the Windows codes that choose
+// the user's message, and the output's place chosen from where its name's
+// walk ends (a folder's name, the program's descriptor, a name in /proc).
+// Names arrive as Windows-1252 and reach the system as UTF-8.
 // Every call goes through SysCalls().
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, and
-// TOutputPlace, whose Impl is one of two places (a folder's name, an open file's name).
+// Implements: TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, TOutputPlace.
 #include "rtl/FileIO.h"
+#include "rtl/FileIO_posix.h"
 
 #include "rtl/Encoding.h"
-#include "rtl/Signals.h"
-#include "rtl/SysCallsPosix.h"
 #include "rtl/SysUtils.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <variant>
 
-namespace {
-
-TSysCalls& Sys() { return SysCalls(); }
-
-enum class TDirection { Reading, Writing };
+namespace posixio {
 
 int WinCode(int err, TDirection direction) {
     switch (err) {
@@ -57,13 +49,23 @@ int WinCode(int err, TDirection direction) {
 
 [[noreturn]] void Fail(int err, TDirection direction) { throw EInOutError(WinCode(err, direction)); }
 
-int OpenAtRetrying(int dir, const char* path, int flags, mode_t mode = 0) {
+int OpenAtRetrying(int dir, const char* path, int flags, mode_t mode) {
     return Retrying([&] { return Sys().openat(dir, path, flags, mode); });
 }
 
-int FdOf(const TFileHandle& h) { return static_cast<int>(h.Get()); }
+bool Planted(const struct stat& folder, const struct stat& entry) {
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && entry.st_uid != Sys().geteuid() && entry.st_uid != folder.st_uid;
+}
 
-}  // namespace
+void StatFolder(int folder, struct stat& st) {
+    if (Sys().fstat(folder, &st) != 0)
+        Fail(errno, TDirection::Writing);
+}
+
+}  // namespace posixio
+
+using namespace posixio;
 
 void TFileHandle::CloseQuietly() noexcept {
     if (IsOpen())
@@ -113,436 +115,38 @@ void CutFile(TFileHandle& file, std::uint64_t length) {
         Fail(errno, TDirection::Writing);
 }
 
-// ---------------------------------------------------------------- input
-
-namespace {
-
-// The input, open for reading, and what tells afterwards whether anyone
-// opened it for writing or changed it meanwhile.
-class TInputFile {
-public:
-    explicit TInputFile(const AnsiString& fileName) {
-        const std::string path = Cp1252ToUtf8(fileName);
-        // O_NONBLOCK: a FIFO without a writer must not hang the open.
-        file_ = TFileHandle(OpenAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-        if (!file_.IsOpen() || Sys().fstat(FdOf(file_), &before_) != 0 || S_ISDIR(before_.st_mode))
-            throw EFOpenError(fileName);
-        // Reads from a FIFO with a writer should wait for its data.
-        const int flags = Sys().fcntl(FdOf(file_), F_GETFL, 0);
-        if (flags < 0 || Sys().fcntl(FdOf(file_), F_SETFL, flags & ~O_NONBLOCK) < 0)
-            throw EFOpenError(fileName);
-        regular_ = S_ISREG(before_.st_mode);
-#ifdef F_SETLEASE
-        // Refused while anyone holds the file open for writing; broken by
-        // anyone opening it for writing later. Only the file's owner (or a
-        // privileged user) gets one, and not on every file system.
-        if (regular_) {
-            if (Sys().fcntl(FdOf(file_), F_SETLEASE, F_RDLCK) == 0)
-                lease_ = true;
-            else if (errno == EAGAIN)
-                throw EFOpenError(fileName);
-        }
-#endif
-    }
-
-    int Fd() const { return FdOf(file_); }
-    // The size the file has at the open; 0 when a stream cannot tell.
-    std::size_t Size() const { return regular_ ? static_cast<std::size_t>(before_.st_size) : 0; }
-
-    // Raises the read error when the file may have been written since the open.
-    void CheckUnchanged() const {
-        if (!regular_)
-            return;  // a pipe or a device is a stream: nothing to compare
-#ifdef F_SETLEASE
-        if (lease_) {
-            const int held = Sys().fcntl(Fd(), F_GETLEASE, 0);
-            if (held == F_RDLCK)
-                return;
-            if (held >= 0)
-                throw EInOutError(WinError::ReadFault);  // being broken by a writer
-        }
-#endif
-        struct stat after;
-        if (Sys().fstat(Fd(), &after) != 0)
-            Fail(errno, TDirection::Reading);
-        if (after.st_dev != before_.st_dev || after.st_ino != before_.st_ino || after.st_size != before_.st_size ||
-            after.st_mtim.tv_sec != before_.st_mtim.tv_sec || after.st_mtim.tv_nsec != before_.st_mtim.tv_nsec ||
-            after.st_ctim.tv_sec != before_.st_ctim.tv_sec || after.st_ctim.tv_nsec != before_.st_ctim.tv_nsec)
-            throw EInOutError(WinError::ReadFault);
-    }
-
-private:
-    TLeaseSignal leaseSignal_;  // declared first: in force until the file is closed
-    TFileHandle file_;
-    struct stat before_ {};
-    bool regular_ = false;
-    bool lease_ = false;
-};
-
-}  // namespace
-
-TFileBytes ReadWholeFile(const AnsiString& fileName) {
-    TInputFile input(fileName);
-    TReadBlock block(input.Size());
-    for (;;) {
-        const std::size_t room = block.Room();  // may move the block: before Free()
-        const ssize_t n = Retrying([&] { return Sys().read(input.Fd(), block.Free(), room); });
-        if (n < 0)
-            Fail(errno, TDirection::Reading);
-        if (n == 0)
-            break;
-        block.Filled(static_cast<std::size_t>(n));
-    }
-    input.CheckUnchanged();
-    return block.Take();
-}
-
-// ---------------------------------------------------------------- output
-
-namespace {
-
-constexpr int kMaxLinks = 40;  // as the system's own bound on a path
-
-#ifdef O_PATH
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // search right only
-#else
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-
-struct TSplit {
-    std::string folder;  // empty: the current folder
-    std::string leaf;
-};
-
-TSplit Split(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return {"", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-TFileHandle OpenFolder(int base, const std::string& folder) {
-    const int fd = OpenAtRetrying(base, folder.empty() ? "." : folder.c_str(), kFolderFlags);
-    if (fd < 0)
-        Fail(errno == ENOENT ? ENOTDIR : errno, TDirection::Writing);  // a missing folder on the way
-    return TFileHandle(fd);
-}
-
-// The kernel's rule for sticky, world-writable folders (fs.protected_symlinks,
-// protected_fifos, protected_regular), applied whatever the system's setting
-// and to root too: a name there owned by neither the caller nor the folder's
-// owner is not obeyed.
-bool Planted(const struct stat& folder, const struct stat& entry) {
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return shared && entry.st_uid != Sys().geteuid() && entry.st_uid != folder.st_uid;
-}
-
-// Another user's FIFO would hand the data to that user, or hang the run.
-bool Refused(const struct stat& folder, const struct stat& entry) {
-    return Planted(folder, entry) || (S_ISFIFO(entry.st_mode) && entry.st_uid != Sys().geteuid());
-}
-
-void StatFolder(int folder, struct stat& st) {
-    if (Sys().fstat(folder, &st) != 0)
-        Fail(errno, TDirection::Writing);
-}
-
-// Asks the system for the attributes' size first: most files have none.
-bool ReadAttribute(int fd, const char* name, std::string& value) {
-    const ssize_t size = Sys().fgetxattr(fd, name, nullptr, 0);
-    if (size < 0)
-        return false;
-    value.resize(static_cast<std::size_t>(size));
-    const ssize_t n = size ? Sys().fgetxattr(fd, name, value.data(), value.size()) : 0;
-    if (n < 0)
-        return false;
-    value.resize(static_cast<std::size_t>(n));
-    return true;
-}
-
-// As cp -a: the former file's ACL and every extended attribute the system
-// lets us set. False when an ACL may have been left behind.
-bool CopyAttributes(int from, int to) {
-    // A system without extended attributes has no ACL either.
-    std::string names;
-    const ssize_t size = Sys().flistxattr(from, nullptr, 0);
-    if (size < 0)
-        return errno == ENOTSUP;
-    names.resize(static_cast<std::size_t>(size));
-    const ssize_t n = size ? Sys().flistxattr(from, names.data(), names.size()) : 0;
-    if (n < 0)
-        return false;
-    names.resize(static_cast<std::size_t>(n));
-    bool aclKept = true;
-    std::string value;
-    for (std::size_t at = 0; at < names.size();) {
-        const std::string name = names.c_str() + at;
-        at += name.size() + 1;
-        const bool copied = ReadAttribute(from, name.c_str(), value) &&
-                            Sys().fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
-        if (!copied && name == "system.posix_acl_access")
-            aclKept = false;
-    }
-    return aclKept;
-}
-
-class TPosixPlace {
-public:
-    TPosixPlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
-    ~TPosixPlace() { RemoveTemporary(); }
-
-    TFound Check(TFileHandle& existing) {
-        struct stat folder, before;
-        StatFolder(Folder(), folder);
-        if (Sys().fstatat(Folder(), leaf_.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                Fail(errno, TDirection::Writing);
-            return NewFile();
-        }
-        if (Refused(folder, before))
-            Fail(EACCES, TDirection::Writing);
-        // O_NONBLOCK: a FIFO without a reader must not hang the checks.
-        constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-        existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(), kFlags | O_NONBLOCK));
-        if (!existing.IsOpen() && errno == ENXIO && S_ISFIFO(before.st_mode))
-            existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(), kFlags));  // ours: waits for a reader
-        if (!existing.IsOpen()) {
-            if (errno != ENOENT)
-                Fail(errno, TDirection::Writing);
-            return NewFile();
-        }
-        struct stat st;
-        if (Sys().fstat(FdOf(existing), &st) != 0)
-            Fail(errno, TDirection::Writing);
-        // Again on what was opened: the name may have changed since.
-        if (st.st_dev != before.st_dev || st.st_ino != before.st_ino || Refused(folder, st))
-            Fail(EACCES, TDirection::Writing);
-        if (!S_ISREG(st.st_mode)) {
-            const int flags = Sys().fcntl(FdOf(existing), F_GETFL, 0);
-            if (flags >= 0)
-                Sys().fcntl(FdOf(existing), F_SETFL, flags & ~O_NONBLOCK);
-            return TFound::Device;
-        }
-        replacing_ = true;
-        mode_ = st.st_mode & 07777;
-        owner_ = st.st_uid;
-        group_ = st.st_gid;
-        return TFound::File;
-    }
-
-    TCreated CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
-                             int& code) {
-        const std::string name = TemporaryName(leaf_, suffix);
-        const TCleaningSignalsHeld held;
-        // O_EXCL: never an existing file, nor a link's target.
-        file = TFileHandle(
-            OpenAtRetrying(Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!file.IsOpen()) {
-            const int err = errno;
-            code = WinCode(err, TDirection::Writing);
-            if (err == EEXIST)
-                return TCreated::NameTaken;
-            return err == EACCES || err == EPERM || err == EROFS ? TCreated::Refused : TCreated::Failed;
-        }
-        temporary_ = name;
-        signals_.Register(Folder(), name.c_str());
-        // The former owner where the system allows it; otherwise it is ours.
-        if (replacing_)
-            Sys().fchown(FdOf(file), owner_, group_);
-        bool set = Sys().fchmod(FdOf(file), mode_) == 0;
-        // Never more access than before: without its ACL, the file is the owner's alone.
-        if (set && replacing_ && !CopyAttributes(FdOf(existing), FdOf(file)))
-            set = Sys().fchmod(FdOf(file), mode_ & ~mode_t{077}) == 0;
-        if (!set) {
-            code = WinCode(errno, TDirection::Writing);
-            file.CloseQuietly();
-            RemoveTemporary();
-            return TCreated::Failed;
-        }
-        return TCreated::Yes;
-    }
-
-    void Replace() {
-        const TCleaningSignalsHeld held;
-        if (Sys().renameat(Folder(), temporary_.c_str(), Folder(), leaf_.c_str()) != 0)
-            Fail(errno, TDirection::Writing);
-        signals_.Committed();
-        temporary_.clear();
-    }
-
-    void RemoveTemporary() noexcept {
-        if (temporary_.empty())
-            return;
-        const TCleaningSignalsHeld held;
-        Sys().unlinkat(Folder(), temporary_.c_str(), 0);
-        signals_.Forget();
-        temporary_.clear();
-    }
-
-    void SyncFolder() noexcept {
-        TFileHandle folder(OpenAtRetrying(Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.IsOpen())
-            Sys().fsync(FdOf(folder));
-    }
-
-private:
-    int Folder() const { return FdOf(folder_); }
-
-    TFound NewFile() {
-        const mode_t mask = Sys().umask();
-        if ((mask & ~mode_t{0777}) == 0)  // a mask no system gives leaves the owner's alone
-            mode_ = 0666 & ~mask;          // as a new file would get
-        return TFound::Nothing;
-    }
-
-    TOutputSignals signals_;  // declared first: in force until the end
-    TFileHandle folder_;
-    std::string leaf_;
-    std::string temporary_;  // empty when none exists
-    bool replacing_ = false;
-    mode_t mode_ = 0600;
-    uid_t owner_ = 0;
-    gid_t group_ = 0;
-};
-
-// A name in /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N) stands for a
-// file the program holds open, not for a path: the system opens it, and it
-// is written in place, a pipe or a deleted file as well as any other.
-class TOpenFilePlace {
-public:
-    TOpenFilePlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
-
-    TFound Check(TFileHandle& existing) {
-        existing = TFileHandle(
-            OpenAtRetrying(FdOf(folder_), leaf_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!existing.IsOpen())
-            Fail(errno, TDirection::Writing);
-        struct stat st;
-        if (Sys().fstat(FdOf(existing), &st) != 0)
-            Fail(errno, TDirection::Writing);
-        // `>> log`: the descriptor's own flags tell, and only they may.
-        const bool appends = S_ISREG(st.st_mode) && HolderAppends();
-        const int flags = Sys().fcntl(FdOf(existing), F_GETFL, 0);
-        if (flags < 0 ||
-            Sys().fcntl(FdOf(existing), F_SETFL, (flags & ~O_NONBLOCK) | (appends ? O_APPEND : 0)) < 0)
-            Fail(errno, TDirection::Writing);
-        if (!S_ISREG(st.st_mode))
-            return TFound::Device;
-        return appends ? TFound::AppendFile : TFound::InPlaceFile;
-    }
-
-    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) {
-        code = WinError::AccessDenied;
-        return TCreated::Failed;
-    }
-    void Replace() {}
-    void RemoveTemporary() noexcept {}
-    void SyncFolder() noexcept {}
-
-private:
-    // Whether the descriptor the name stands for was opened to append,
-    // from "flags:" in its fdinfo; not knowing is a failure.
-    bool HolderAppends() {
-        const std::string info = "../fdinfo/" + leaf_;
-        TFileHandle file(OpenAtRetrying(FdOf(folder_), info.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!file.IsOpen())
-            Fail(errno, TDirection::Writing);
-        char text[512];
-        std::size_t size = 0;
-        for (;;) {
-            const ssize_t n = Retrying([&] { return Sys().read(FdOf(file), text + size, sizeof text - 1 - size); });
-            if (n < 0)
-                Fail(errno, TDirection::Writing);
-            if (n == 0 || (size += static_cast<std::size_t>(n)) == sizeof text - 1)
-                break;
-        }
-        text[size] = '\0';
-        const char* flags = std::strstr(text, "flags:");
-        if (!flags)
-            Fail(EIO, TDirection::Writing);
-        return (std::strtoul(flags + 6, nullptr, 8) & O_APPEND) != 0;
-    }
-
-    TFileHandle folder_;
-    std::string leaf_;
-};
-
-constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
-
-bool InProc(int folder) {
-    long kind = 0;
-    if (Sys().fstatfs(folder, &kind) != 0)
-        Fail(errno, TDirection::Writing);
-    return kind == kProcFileSystem;
-}
-
-}  // namespace
+// ---------------------------------------------------------------- output place
 
 struct TOutputPlace::Impl {
-    template <class TPlace>
-    Impl(std::in_place_type_t<TPlace> kind, TFileHandle folder, std::string leaf)
-        : place(kind, std::move(folder), std::move(leaf)) {}
-    std::variant<TPosixPlace, TOpenFilePlace> place;
+    template <class TPlace, class... A>
+    Impl(std::in_place_type_t<TPlace> kind, A&&... a) : place(kind, std::forward<A>(a)...) {}
+    std::variant<TFolderPlace, TDescriptorPlace, TOpenFilePlace> place;
 };
 
 TOutputPlace::TOutputPlace(const AnsiString& fileName) {
     // "-", as for most commands: the standard output.
-    TSplit at = Split(fileName == "-" ? std::string("/proc/self/fd/1") : Cp1252ToUtf8(fileName));
-    TFileHandle folder = OpenFolder(AT_FDCWD, at.folder);
-    // Follows the links as opening the name would, once: an output that is a
-    // link replaces the file it points to and the link stays.
-    for (int links = 0;;) {
-        if (at.leaf.empty() || at.leaf == "." || at.leaf == "..")
-            throw EInOutError(WinError::AccessDenied);  // a folder
-        if (InProc(FdOf(folder))) {
-            impl_ = std::make_unique<Impl>(std::in_place_type<TOpenFilePlace>, std::move(folder), std::move(at.leaf));
-            return;
-        }
-        struct stat link;
-        if (Sys().fstatat(FdOf(folder), at.leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
-                break;  // nothing there: this is the place
-            Fail(errno, TDirection::Writing);
-        }
-        if (!S_ISLNK(link.st_mode))
-            break;
-        if (++links > kMaxLinks)
-            Fail(ELOOP, TDirection::Writing);
-        struct stat folderStat;
-        StatFolder(FdOf(folder), folderStat);
-        if (Planted(folderStat, link))
-            Fail(EACCES, TDirection::Writing);
-        char target[4096];
-        const ssize_t n = Sys().readlinkat(FdOf(folder), at.leaf.c_str(), target, sizeof target);
-        if (n < 0) {
-            if (errno == EINVAL || errno == ENOENT)
-                continue;  // changed since: looked at again
-            Fail(errno, TDirection::Writing);
-        }
-        if (n == 0)
-            Fail(ENOENT, TDirection::Writing);
-        if (static_cast<std::size_t>(n) == sizeof target)
-            Fail(ENAMETOOLONG, TDirection::Writing);
-        struct stat read;
-        // The link read must be the one whose owner was checked.
-        if (Sys().fstatat(FdOf(folder), at.leaf.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail(errno, TDirection::Writing);
-        if (read.st_ino != link.st_ino || read.st_dev != link.st_dev)
-            continue;
-        const std::string linked(target, static_cast<std::size_t>(n));
-        at = Split(linked);
-        if (linked[0] == '/')
-            folder = OpenFolder(AT_FDCWD, at.folder);
-        else if (!at.folder.empty())
-            folder = OpenFolder(FdOf(folder), at.folder);
-    }
-    impl_ = std::make_unique<Impl>(std::in_place_type<TPosixPlace>, std::move(folder), std::move(at.leaf));
+    TWalked walked;
+    if (fileName == "-")
+        walked.descriptor = STDOUT_FILENO;
+    else if (const int err = Walk(Cp1252ToUtf8(fileName), walked))
+        Fail(err, TDirection::Writing);
+    if (walked.descriptor >= 0)
+        impl_ = std::make_unique<Impl>(std::in_place_type<TDescriptorPlace>, walked.descriptor);
+    else if (walked.inProc)
+        impl_ = std::make_unique<Impl>(std::in_place_type<TOpenFilePlace>, std::move(walked.folder),
+                                       std::move(walked.leaf));
+    else
+        impl_ = std::make_unique<Impl>(std::in_place_type<TFolderPlace>, std::move(walked.folder),
+                                       std::move(walked.leaf));
 }
 
 TOutputPlace::~TOutputPlace() = default;
 
-TFound TOutputPlace::Check(TFileHandle& existing) {
+TOutputKind TOutputPlace::Check(TFileHandle& existing) {
     return std::visit([&](auto& place) { return place.Check(existing); }, impl_->place);
+}
+void TOutputPlace::OpenForWriting(TFileHandle& existing) {
+    std::visit([&](auto& place) { place.OpenForWriting(existing); }, impl_->place);
 }
 TCreated TOutputPlace::CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
                                        int& code) {

@@ -13,13 +13,6 @@
 
 namespace {
 
-enum class TOutputMode {
-    Replace,      // a temporary beside the output, put in its place at Commit
-    RewriteFile,  // a file that cannot be replaced: space reserved, written from the start and cut, at Commit
-    AppendFile,   // an open file's, opened to append: written after its end at Commit
-    WriteDevice,  // a device or a pipe: written at Commit, nothing to cut or sync
-};
-
 std::string RandomSuffix() {
     static std::atomic<unsigned> counter{0};
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -70,7 +63,7 @@ struct TOutputFile::Impl {
     explicit Impl(const AnsiString& fileName) : place(fileName) {}
 
     TOutputPlace place;
-    TOutputMode mode = TOutputMode::Replace;
+    TOutputKind kind = TOutputKind::NewFile;
     TFileHandle file;  // the temporary, or the output itself in place
     TWriteBuffer buffer;
     std::uint64_t written = 0, handedToDisk = 0;
@@ -87,12 +80,9 @@ struct TOutputFile::Impl {
 TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Impl>(fileName)) {
     Impl& d = *impl_;
     TFileHandle existing;
-    const TFound found = d.place.Check(existing);
-    if (found != TFound::Nothing && found != TFound::File) {
+    d.kind = d.place.Check(existing);
+    if (!IsReplaced(d.kind)) {
         // Nothing can take its place: written into, once everything has converted.
-        d.mode = found == TFound::Device       ? TOutputMode::WriteDevice
-                 : found == TFound::AppendFile ? TOutputMode::AppendFile
-                                               : TOutputMode::RewriteFile;
         d.file = std::move(existing);
         return;
     }
@@ -107,10 +97,10 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
                 continue;
             throw EInOutError(code);
         case TCreated::Refused:
-            if (found == TFound::File) {
+            if (d.kind == TOutputKind::ReplacedFile) {
                 // The folder takes no new file but the file itself may be
                 // written: written in place once everything has converted.
-                d.mode = TOutputMode::RewriteFile;
+                d.kind = TOutputKind::RewrittenFile;
                 d.file = std::move(existing);
                 return;
             }
@@ -125,7 +115,7 @@ TOutputFile::~TOutputFile() = default;
 
 char* TOutputFile::Reserve(std::size_t n) {
     Impl& d = *impl_;
-    if (d.mode == TOutputMode::Replace && d.buffer.Size() + n > BufferSize) {
+    if (IsReplaced(d.kind) && d.buffer.Size() + n > BufferSize) {
         d.Flush();
         // Only while more is to come: the commit's sync follows the last flush.
         if (d.written - d.handedToDisk >= kWriteBackStep) {
@@ -140,8 +130,11 @@ char* TOutputFile::Reserve(std::size_t n) {
 
 void TOutputFile::Commit() {
     Impl& d = *impl_;
-    switch (d.mode) {
-    case TOutputMode::Replace:
+    if (!IsReplaced(d.kind))
+        d.place.OpenForWriting(d.file);  // only now: the checks did not write it
+    switch (d.kind) {
+    case TOutputKind::NewFile:
+    case TOutputKind::ReplacedFile:
         d.Flush();
         SyncFile(d.file);
         d.file.Close();
@@ -150,7 +143,7 @@ void TOutputFile::Commit() {
         // synced is no failure of the conversion.
         d.place.SyncFolder();
         break;
-    case TOutputMode::RewriteFile: {
+    case TOutputKind::RewrittenFile: {
         // Only now, with every record converted and the space held, are the
         // former bytes overwritten, from the start.
         const std::uint64_t length = d.buffer.Size();
@@ -161,12 +154,12 @@ void TOutputFile::Commit() {
         d.file.Close();
         break;
     }
-    case TOutputMode::AppendFile:
+    case TOutputKind::AppendedFile:
         d.Flush();
         SyncFile(d.file);
         d.file.Close();
         break;
-    case TOutputMode::WriteDevice:
+    case TOutputKind::Device:
         d.Flush();
         d.file.Close();
         break;

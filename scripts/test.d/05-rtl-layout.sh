@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # rtl's layout: every header is named after its body (NAME.cpp, or
 # NAME_posix.cpp / NAME_win32.cpp / NAME_memory.cpp, the web page's), unless
-# it is header-only by design; and
+# it is header-only by design; a body in parts (NAME_posix_PART.cpp) shares a
+# private header (NAME_posix.h) that only its parts include; and
 # no system call is made outside the system-call tables, so that the fault
 # suites can reach every one.
 set -uo pipefail
@@ -16,6 +17,23 @@ for header in rtl/*.h; do
   case " $header_only " in *" $name "*) continue ;; esac
   check "$header has no body named after it (rtl/$name.cpp, rtl/${name}_posix.cpp, rtl/${name}_win32.cpp or rtl/${name}_memory.cpp)" \
     bash -c "[ -e rtl/$name.cpp ] || [ -e rtl/${name}_posix.cpp ] || [ -e rtl/${name}_win32.cpp ] || [ -e rtl/${name}_memory.cpp ]"
+done
+
+# A body's parts: their header and the body they belong to exist, and no
+# other file includes the parts' private header.
+for part in rtl/*_posix_*.cpp rtl/*_win32_*.cpp; do
+  [ -e "$part" ] || continue
+  base=$(basename "$part" .cpp)
+  body=${base%_*}
+  check "$part is a part of rtl/$body.cpp, which has its private header rtl/$body.h" \
+    bash -c "[ -e rtl/$body.cpp ] && [ -e rtl/$body.h ] && grep -q '#include \"rtl/$body.h\"' $part"
+done
+for private in rtl/*_posix.h rtl/*_win32.h; do
+  [ -e "$private" ] || continue
+  body=$(basename "$private" .h)
+  outside=$(grep -rlF "#include \"rtl/$body.h\"" rtl cli core ui vcl tests fuzz bench 2>/dev/null |
+    grep -vxE "rtl/$body(_[a-z]+)?\.cpp|rtl/$body\.h")
+  check "rtl/$body.h is private to rtl/$body*.cpp (included by: $(echo $outside))" test -z "$outside"
 done
 
 # The tables themselves, and what their entries wrap.
