@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Peak memory of rivo2quildo-cli on inputs of extreme shapes, against the bound
 2 x input + 16 MiB: ten million empty lines, ten million one-byte lines, one
-line of 1 GiB, 200 MB of two-field lines. Usage: shapes.py CLI [CLI...] [--dir D]"""
+line of 1 GiB, 200 MB of two-field lines, 8 million records of distinct unknown
+codes. Usage: shapes.py CLI [CLI...] [--dir D]"""
 
 import argparse
 import os
@@ -13,11 +14,17 @@ SHAPES = [
     ("10 million one-byte lines", "onebyte.csv", b"a\n", 10_000_000),
     ("one line of 1 GiB", "oneline.csv", b"x", 1 << 30),
     ("200 MB of two-field lines", "twofields.csv", b"a;b\n", 50_000_000),
+    ("8 million distinct unknown codes", "distinct.csv", b"0;;2;;;;;;;;;;;13;%08d;15\n", 8_000_000),
 ]
 
 
 def make(path, unit, count):
-    if os.path.exists(path) and os.path.getsize(path) == len(unit) * count:
+    if os.path.exists(path) and os.path.getsize(path) == len(unit % 0 if b"%" in unit else unit) * count:
+        return
+    if b"%" in unit:  # one line per number, each distinct
+        with open(path, "wb") as f:
+            for start in range(0, count, 1 << 16):
+                f.write(b"".join(unit % i for i in range(start, min(count, start + (1 << 16)))))
         return
     block = unit * (1 << 20)
     with open(path, "wb") as f:

@@ -1,7 +1,8 @@
 // Every system call of a whole run, failed in turn with each errno of a full
 // disk, a refused access, a broken disk and a process out of descriptors:
 // the message is the table's, the input and any former output keep their
-// bytes, no temporary file stays behind, and the next run succeeds.
+// bytes, no temporary file stays behind, and the next run succeeds. An
+// output that is the input is refused, whatever fails, the input whole.
 #include "SysCallRecorder.h"
 
 #include "rtl/SysUtils.h"
@@ -63,6 +64,7 @@ const char* NameOf(TSetup s) {
 }
 
 const std::string kFormer = "former output, kept byte for byte\r\n";
+const std::string kMemeFichier = "Le fichier pour QUILDO est le fichier extrait de RIVO : choisir un autre nom.";
 
 // The files of one run, and what each must hold.
 struct TLayout {
@@ -72,6 +74,7 @@ struct TLayout {
     std::optional<std::string> former;       // outputFile's bytes before the run
     std::map<fs::path, std::set<std::string>> entries;  // each folder's expected names
     bool direct = false;                     // written in place, no temporary file
+    bool refused = false;                    // the output is the input: the run refuses it
     int held = -1;                           // the descriptor an open file's name stands for
 
     ~TLayout() {
@@ -101,6 +104,7 @@ struct TLayout {
             outputFile = inputPath;
             outputName = inputName;
             former = kSample.input;
+            refused = true;
             entries[d] = {"in.csv"};
             break;
         case TSetup::OutputThroughLink:
@@ -184,12 +188,13 @@ struct TLayout {
 std::optional<std::string> Convertir(const TLayout& l) { return test::Convertir(l.inputName, l.outputName); }
 
 // Whose call it is, from the record of a clean run.
-enum class TRole { Input, Output, Temporary, Folder };
+enum class TRole { Input, Identity, Output, Temporary, Folder };
 
 struct TCleanRun {
     std::vector<TCall> calls;
     int firstReadAt = -1;    // input side: its open and checks before this one
     int inputClosedAt = -1;  // input side: calls up to this one
+    int identityEnd = -1;    // the two names compared: calls before this one
     int renameAt = -1;       // output in place: calls after this one
 };
 
@@ -197,6 +202,8 @@ TRole RoleOf(const TCleanRun& clean, int index) {
     const TCall& c = clean.calls[static_cast<std::size_t>(index)];
     if (index <= clean.inputClosedAt)
         return TRole::Input;
+    if (index < clean.identityEnd)
+        return TRole::Identity;
     if (c.path.find(".rivo2quildo-") != std::string::npos)
         return TRole::Temporary;
     if (clean.renameAt >= 0 && index > clean.renameAt)
@@ -221,6 +228,8 @@ std::string ExpectedMessage(const TCleanRun& clean, int index, TRole role, int e
 bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
     if (role == TRole::Folder)
         return false;  // the new content is in place already
+    if (role == TRole::Identity)
+        return false;  // a name not looked at is another file: the output's own checks then decide
     if (role == TRole::Input)
         return c.kind == "openat" || c.kind == "read" || c.kind == "fstat";  // not the lease: a second check stands in
     if (role == TRole::Temporary) {
@@ -270,7 +279,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
     {
         TLayout l(setup);
         const auto run = RecordRun([&] { return Convertir(l); });
-        ASSERT_EQ(run.result, std::nullopt);
+        ASSERT_EQ(run.result, l.refused ? std::optional<std::string>(kMemeFichier) : std::nullopt);
         clean.calls = run.calls;
         for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
             const TCall& c = clean.calls[static_cast<std::size_t>(i)];
@@ -282,7 +291,13 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
                 clean.renameAt = i;
         }
         ASSERT_GE(clean.inputClosedAt, 0);
-        ASSERT_EQ(clean.renameAt >= 0, !l.direct);
+        // Each name looked at once, unless they are spelt alike.
+        clean.identityEnd = clean.inputClosedAt + 1;
+        while (clean.identityEnd < static_cast<int>(clean.calls.size()) &&
+               clean.identityEnd <= clean.inputClosedAt + 2 &&
+               clean.calls[static_cast<std::size_t>(clean.identityEnd)].kind == "fstatat")
+            ++clean.identityEnd;
+        ASSERT_EQ(clean.renameAt >= 0, !l.direct && !l.refused);
     }
     int firstTruncate = -1;
     for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i)
@@ -299,11 +314,15 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         const std::optional<std::string>& message = run.result;
         ++gFaultPoints;
 
+        if (l.refused && message == kMemeFichier) {
+            EXPECT_FALSE(MustFail(role, call, err, l)) << "the fault went unnoticed";
+            EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
+            l.ExpectNoStrayFile(false);
+            continue;
+        }
         if (message) {
             EXPECT_EQ(*message, ExpectedMessage(clean, i, role, err, l));
-            if (setup != TSetup::OutputIsInput) {
-                EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
-            }
+            EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             // In place, the writing itself cannot keep the former bytes.
             const bool formerKept = !l.direct || firstTruncate < 0 || i < firstTruncate;
             if (l.former && formerKept) {
@@ -317,20 +336,22 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             }
             l.ExpectNoStrayFile(false);
         } else {
+            EXPECT_FALSE(l.refused) << "the input was converted into itself";
             EXPECT_FALSE(MustFail(role, call, err, l)) << "the fault went unnoticed";
             EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
-            if (setup != TSetup::OutputIsInput) {
-                EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
-            }
+            EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(l.outputName));
             }
             l.ExpectNoStrayFile(true);
-            if (setup == TSetup::OutputIsInput)
-                continue;  // the input is converted already
         }
 
-        // The fault has cleared: the same run now succeeds.
+        // The fault has cleared: the same run now succeeds, or is refused.
+        if (l.refused) {
+            ASSERT_EQ(Convertir(l), kMemeFichier);
+            EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
+            continue;
+        }
         ASSERT_EQ(Convertir(l), std::nullopt);
         EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
         if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
@@ -369,8 +390,8 @@ TEST(ShortTransfers, ReadsAndWritesOfAFewBytesGiveTheWholeContent) {
         TLayout l(s);
         TSysCallRecorder recorder;
         recorder.LimitTransfers(4093);
-        ASSERT_EQ(Convertir(l), std::nullopt);
-        EXPECT_EQ(ReadBytes(l.outputFile), kSample.output);
+        ASSERT_EQ(Convertir(l), l.refused ? std::optional<std::string>(kMemeFichier) : std::nullopt);
+        EXPECT_EQ(ReadBytes(l.outputFile), l.refused ? kSample.input : kSample.output);
         l.ExpectNoStrayFile(true);
     }
 }
