@@ -57,7 +57,7 @@ function rendererPeak(browserPid) {
 }
 
 async function pageRuns(name, input, n) {
-  const times = [], peaks = [];
+  const times = [], peaks = [], offered = [];
   for (let i = 0; i < n; i++) {
     // A fresh browser each run: the renderer's peak is this run's alone.
     const browser = await launchers[name]();
@@ -75,15 +75,17 @@ async function pageRuns(name, input, n) {
       await new Promise((r) => setTimeout(r, 5));
     }
     times.push(Number(process.hrtime.bigint() - t) / 1e6);
+    offered.push(await tab.evaluate(() => performance.measure('r2q', 'r2q-convertir', 'r2q-propose').duration));
     if (name === 'chromium') peaks.push(rendererPeak(browser.process().pid));
     await browser.close();
     fs.rmSync(downloads, { recursive: true, force: true });
   }
-  return { ms: median(times), peak: peaks.length ? median(peaks) : null };
+  return { ms: median(times), offered: median(offered), peak: peaks.length ? median(peaks) : null };
 }
 
 const size = fs.statSync(page).size;
 console.log(`page: ${size} bytes (${(size / 1024).toFixed(1)} KiB)`);
+console.log('Browsers: click to the file complete on disk (in brackets: click to the download offered, the page\'s own part)');
 console.log('| input | command line, whole run | Chromium, click to download | ratio | Chromium renderer peak | peak / input | Firefox, click to download | ratio |');
 console.log('|---|---|---|---|---|---|---|---|');
 for (const input of inputs) {
@@ -96,10 +98,12 @@ for (const input of inputs) {
     chromium.push(await pageRuns('chromium', input, 1));
     if (bytes < 100e6) firefox.push(await pageRuns('firefox', input, 1));
   }
-  const c = median(cliTimes), ch = median(chromium.map((r) => r.ms)), pk = median(chromium.map((r) => r.peak));
-  const ff = firefox.length ? median(firefox.map((r) => r.ms)) : null;
-  console.log(`| ${(bytes / 1e6).toFixed(0)} MB | ${c.toFixed(0)} ms | ${ch.toFixed(0)} ms | ${(ch / c).toFixed(1)}x | ` +
-              `${(pk / 1e6).toFixed(0)} MB | ${(pk / bytes).toFixed(2)}x | ` +
-              (ff === null ? '– | – |' : `${ff.toFixed(0)} ms | ${(ff / c).toFixed(1)}x |`));
+  const c = median(cliTimes), pk = median(chromium.map((r) => r.peak));
+  const cell = (rs) => {
+    const ms = median(rs.map((r) => r.ms)), off = median(rs.map((r) => r.offered));
+    return `${ms.toFixed(0)} ms (${off.toFixed(0)} ms) | ${(ms / c).toFixed(1)}x (${(off / c).toFixed(1)}x)`;
+  };
+  console.log(`| ${(bytes / 1e6).toFixed(0)} MB | ${c.toFixed(0)} ms | ${cell(chromium)} | ` +
+              `${(pk / 1e6).toFixed(0)} MB | ${(pk / bytes).toFixed(2)}x | ` + (firefox.length ? `${cell(firefox)} |` : '– | – |'));
 }
 fs.rmSync(tmp, { recursive: true, force: true });
