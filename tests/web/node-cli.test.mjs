@@ -51,6 +51,8 @@ const converting = [
   ['UTF-8 copy with its mark', () => Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(exampleText, 'utf8')])],
   ['UTF-16 LE copy', () => utf16(exampleText, false)],
   ['UTF-16 BE copy', () => utf16(exampleText, true)],
+  // As a spreadsheet saves it again: no level found, the quotes sentence.
+  ['the example without its quotes', () => Buffer.from(exampleText.replaceAll('"', ''), 'latin1')],
 ];
 
 for (const [what, bytes] of converting) {
@@ -64,6 +66,7 @@ for (const [what, bytes] of converting) {
     // The report the page shows is the command line's -v report, line for line.
     const report = spawnSync(cli, ['-v', path.join(tmp, 'in.csv'), path.join(tmp, 'out2.csv')], { encoding: 'utf8' });
     assert.deepEqual(r.rapport, report.stderr.trimEnd().split('\n'));
+    if (what.includes('without its quotes')) assert.ok(r.rapport.some((l) => l.startsWith('Les guillemets manquent')));
   });
 }
 
