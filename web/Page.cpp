@@ -126,6 +126,8 @@ TResultat Verifier(const char* entree, const char* sortieUtf8, AnsiString& sorti
         for (std::size_t i = 0; i < nomSortie.size();) {
             const std::size_t n = Utf8Sequence(std::string_view(nomSortie).substr(i), c);
             char ch;
+            if (n == 0)
+                c = 0xFFFD;  // a lone surrogate from the page
             if (n == 0 || !UnicodeToCp1252(c, ch))
                 break;
             i += n;
@@ -171,19 +173,19 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* r2q_entree(double taille) {
     MemoryFiles().clear();
     gEntree = {};
-    gEntreeManquee = false;
     GarderReserve();
+    gEntreeManquee = true;
+    if (!(taille >= 0 && taille < static_cast<double>(SIZE_MAX)))
+        return nullptr;  // beyond what wasm32 addresses
     try {
-        if (taille < 0 || taille >= static_cast<double>(SIZE_MAX))
-            throw std::bad_alloc();
         const auto n = static_cast<std::size_t>(taille);
         gEntree = {AllocateBlock(n + 1), n};
-        return gEntree.data.get();
     } catch (...) {
-        gReserveGardee = false;
-        gEntreeManquee = true;
+        gReserveGardee = false;  // given back to the failed allocation
         return nullptr;
     }
+    gEntreeManquee = false;
+    return gEntree.data.get();
 }
 
 // The names' check alone, before the page reads anything.
@@ -201,10 +203,13 @@ EMSCRIPTEN_KEEPALIVE const char* r2q_convertir(const char* entree, const char* s
     if (*r.Etat)
         return Repondre(r);
     const AnsiString nomEntree = NomAffiche(entree);
+    if (gEntreeManquee) {
+        r.Etat = "erreur";
+        r.Erreur.push_back(TexteException(std::make_exception_ptr(std::bad_alloc())));
+        return Repondre(r);
+    }
     std::int64_t ligne = 0;
     try {
-        if (gEntreeManquee)
-            throw std::bad_alloc();
         GarderReserve();
         if (lue)
             MemoryFiles()[nomEntree] = TMemoryFile(std::move(gEntree));
