@@ -47,13 +47,56 @@ AnsiString LossyFromUtf16(std::basic_string_view<Unit> s) {
     return out;
 }
 
+// The first character Windows-1252 lacks, a pair of surrogates read as one
+// and a lone one as itself; 0 when there is none.
 template <class Unit>
-bool FitsFromUtf16(std::basic_string_view<Unit> s) {
+char32_t FirstMissingFromUtf16(std::basic_string_view<Unit> s) {
     char ch;
-    for (Unit u : s)
-        if (!UnicodeToCp1252(static_cast<char16_t>(u), ch))
-            return false;  // a surrogate included: no Windows-1252 byte is one
-    return true;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char32_t u = static_cast<char16_t>(s[i]);
+        if (UnicodeToCp1252(u, ch)) continue;
+        if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(static_cast<char16_t>(s[i + 1])))
+            return 0x10000 + ((u - 0xD800) << 10) + (static_cast<char16_t>(s[i + 1]) - 0xDC00);
+        return u;
+    }
+    return 0;
+}
+
+template <class Unit>
+std::basic_string<Unit> FromUtf8(std::string_view s) {
+    std::basic_string<Unit> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c;
+        std::size_t n = Utf8Sequence(s.substr(i), c);
+        if (n == 0) {
+            c = 0xFFFD;
+            n = 1;
+        }
+        if (c >= 0x10000) {
+            out += static_cast<Unit>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<Unit>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<Unit>(c);
+        }
+        i += n;
+    }
+    return out;
+}
+
+template <class Unit>
+std::string ToUtf8(std::basic_string_view<Unit> s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t u = static_cast<char16_t>(s[i]);
+        if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(static_cast<char16_t>(s[i + 1])))
+            u = 0x10000 + ((u - 0xD800) << 10) + (static_cast<char16_t>(s[++i]) - 0xDC00);
+        else if (IsHighSurrogate(u) || IsLowSurrogate(u))
+            u = 0xFFFD;
+        AppendUtf8(out, u);
+    }
+    return out;
 }
 
 bool IsLower1252(unsigned char c) {
@@ -156,14 +199,21 @@ bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
     return true;
 }
 
+std::u16string Utf8ToUtf16(std::string_view s) { return FromUtf8<char16_t>(s); }
+std::string Utf16ToUtf8(std::u16string_view s) { return ToUtf8(s); }
+
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s); }
-bool Utf16FitsCp1252(std::u16string_view s) { return FitsFromUtf16(s); }
+bool Utf16FitsCp1252(std::u16string_view s) { return FirstMissingFromUtf16(s) == 0; }
+char32_t Utf16FirstNotInCp1252(std::u16string_view s) { return FirstMissingFromUtf16(s); }
 
 #ifdef _WIN32
 std::wstring Cp1252ToWide(const AnsiString& s) { return ToUtf16<wchar_t>(s); }
 
 AnsiString WideToCp1252Lossy(std::wstring_view s) { return LossyFromUtf16(s); }
-bool WideFitsCp1252(std::wstring_view s) { return FitsFromUtf16(s); }
+bool WideFitsCp1252(std::wstring_view s) { return FirstMissingFromUtf16(s) == 0; }
+char32_t WideFirstNotInCp1252(std::wstring_view s) { return FirstMissingFromUtf16(s); }
+std::wstring Utf8ToWide(std::string_view s) { return FromUtf8<wchar_t>(s); }
+std::string WideToUtf8(std::wstring_view s) { return ToUtf8(s); }
 #endif
 
 // Lower case sits 0x20 above upper case, but for S, OE and Z caron (0x10)
