@@ -133,8 +133,8 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     if (Rapport) {
         if (codes.Deborde())
             Recompter(lignes, champs, codes);
-        Rapport->CodesInconnus = codes.LesPlusFrequents(TRapport::CodesMontres);
-        Rapport->AutresCodes = codes.PlusDe(TRapport::CodesMontres);
+        Rapport->CodesInconnus = codes.LesPlusFrequents(TRapport::kCodesMontres);
+        Rapport->AutresCodes = codes.PlusDe(TRapport::kCodesMontres);
     }
     sortie.Commit();
 }

@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <map>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 class TOutputFile;
 
@@ -80,8 +79,8 @@ struct TRapport {
     // "CP"), by level.
     std::int64_t SansGuillemets[NombreNiveaux] = {};
     // The most frequent codes that matched none, most frequent first (equal
-    // counts in byte order), each with its exact count; at most CodesMontres.
-    static constexpr std::size_t CodesMontres = 5;
+    // counts in byte order), each with its exact count; at most kCodesMontres.
+    static constexpr std::size_t kCodesMontres = 5;
     std::vector<TCodeInconnu> CodesInconnus;
     // More distinct unknown codes than CodesInconnus lists.
     bool AutresCodes = false;
