@@ -72,6 +72,12 @@ endif()
 install(FILES ${r2q_out}/rivo2quildo-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${R2Q_LINUX_RES}/copyright DESTINATION ${r2q_doc})
 install(FILES ${r2q_out}/changelog.gz DESTINATION ${r2q_doc})
+# The offline page, built apart with emscripten (scripts/build-web.sh) and
+# named here by scripts/build-deb.sh.
+set(R2Q_WEB_PAGE "" CACHE FILEPATH "The offline page rivo2quildo.html to install, if any")
+if(R2Q_WEB_PAGE)
+  install(FILES ${R2Q_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/rivo2quildo)
+endif()
 if(TARGET rivo2quildo)
   install(TARGETS rivo2quildo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${r2q_out}/rivo2quildo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -95,9 +101,10 @@ pupils made by RIVO (Windows-1252 text, fields separated by semicolons) and
 writes the import file for QUILDO: one line per pupil, four fields copied
 byte for byte and the school level spelled out in French words.
 
-The package holds the window (Qt 6, in French) and rivo2quildo-cli, the
-same conversion for scripts. The output file is replaced only when the
-whole conversion succeeds.")
+The package holds the window (Qt 6, in French), rivo2quildo-cli, the
+same conversion for scripts, and an offline web page doing the same
+conversion in a browser, for machines where nothing can be installed.
+The output file is replaced only when the whole conversion succeeds.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

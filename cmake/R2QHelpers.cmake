@@ -31,12 +31,12 @@ function(r2q_link_reference target)
   target_link_libraries(${target} PRIVATE r2q_reference)
 endfunction()
 
-# r2q_add_test(NAME SOURCES a.cpp b.cpp LIBS core ... [REFERENCE] [LABELS x] [ENV A=B ...])
+# r2q_add_test(NAME SOURCES a.cpp b.cpp LIBS core ... [REFERENCE] [LABELS x] [ENV A=B ...] [ARGS ...])
 # One executable per module, one CTest entry per executable: under Wine each
 # start of a program costs, so a suite runs in one process. REFERENCE links
 # the tests' reference of the rules.
 function(r2q_add_test name)
-  cmake_parse_arguments(T "REFERENCE" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "REFERENCE" "" "SOURCES;LIBS;LABELS;ENV;ARGS" ${ARGN})
   r2q_require_gtest()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
@@ -44,7 +44,7 @@ function(r2q_add_test name)
     r2q_link_reference(${name})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

@@ -33,7 +33,8 @@ inline constexpr TNiveau TableNiveaux[] = {
 };
 inline constexpr int NombreNiveaux = static_cast<int>(std::size(TableNiveaux));
 // An empty row would match an empty field 14 and name no level.
-static_assert(std::ranges::all_of(TableNiveaux, [](const TNiveau& n) {
+// std::all_of, not std::ranges: the web page's libc++ (emscripten 3.1.6) has no ranges algorithms.
+static_assert(std::all_of(std::begin(TableNiveaux), std::end(TableNiveaux), [](const TNiveau& n) {
     return n.Code.size() > 2 && n.Code.front() == '"' && n.Code.back() == '"' && n.Nom.size() > 2 &&
            n.Nom.front() == '"' && n.Nom.back() == '"';
 }));

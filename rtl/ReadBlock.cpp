@@ -1,9 +1,10 @@
-// The one block a whole input file is read into, shared by both file
+// The one block a whole input file is read into, shared by the file
 // backends, and the memory it lies in: new[], or on POSIX a mapping of its
-// own for a large block.
+// own for a large block (not in the web page: wasm's one linear memory has
+// no mappings).
 #include "rtl/ReadBlock.h"
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "rtl/SysCallsPosix.h"
 #endif
 
@@ -17,7 +18,7 @@ constexpr std::size_t kUnknownSize = 1 << 20;  // a pipe or a device
 constexpr std::size_t kMaxRead = 1 << 30;       // within what one read call takes
 }  // namespace
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
 
 TBlock AllocateBlock(std::size_t size) { return TBlock(new char[size]); }
 

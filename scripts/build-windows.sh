@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the two Windows programs with MinGW-w64 and packs them:
 # build/mingw/ui/rivo2quildo.exe, build/mingw/cli/rivo2quildo-cli.exe,
-# build/mingw/rivo2quildo-windows.zip (the programs, LISEZMOI.txt and
-# LICENSE.txt, for a USB key) and build/mingw/rivo2quildo-VERSION-x64.msi (for IT services).
+# build/mingw/rivo2quildo-windows.zip (the programs, the offline page
+# rivo2quildo.html, LISEZMOI.txt and LICENSE.txt, for a USB key) and
+# build/mingw/rivo2quildo-VERSION-x64.msi (for IT services).
 # R2Q_MINGW_BUILD may name another folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,8 @@ scripts/install-deps.sh base windows
 cmake --preset mingw -B "$build" >/dev/null
 cmake --build "$build" --target rivo2quildo rivo2quildo-cli
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+scripts/build-web.sh >/dev/null
+cp build/web/web/rivo2quildo.html "$build/rivo2quildo.html"
 
 # UTF-8 with a byte order mark and CR LF: every Notepad shows the accents,
 # whatever the machine's ANSI code page.
@@ -18,7 +21,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 sed -e 's/$/\r/' LICENSE >"$build/LICENSE.txt"
 rm -f "$build/rivo2quildo-windows.zip"
 zip -q -j "$build/rivo2quildo-windows.zip" "$build/ui/rivo2quildo.exe" "$build/cli/rivo2quildo-cli.exe" \
-  "$build/LISEZMOI.txt" "$build/LICENSE.txt"
+  "$build/rivo2quildo.html" "$build/LISEZMOI.txt" "$build/LICENSE.txt"
 
 msi=rivo2quildo-$version-x64.msi
 rm -f "$build"/rivo2quildo-*-x64.msi

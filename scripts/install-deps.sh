@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests lack.
-# Usage: scripts/install-deps.sh [base] [gui] [windows] [fuzz] [bench] [deb] (default: all)
+# Usage: scripts/install-deps.sh [base] [gui] [windows] [fuzz] [bench] [deb] [web] (default: all)
 set -euo pipefail
 
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(base gui windows fuzz bench deb)
+[ ${#groups[@]} -gt 0 ] || groups=(base gui windows fuzz bench deb web)
 
 pkgs=()
 for g in "${groups[@]}"; do
@@ -20,6 +20,11 @@ for g in "${groups[@]}"; do
     fuzz) pkgs+=(clang libclang-rt-14-dev valgrind) ;;
     bench) pkgs+=(libbenchmark-dev mawk gawk time hyperfine) ;;
     deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db) ;;
+    # The page's compiler, node for its tests, the two browsers they drive
+    # (puppeteer-core comes from npm at test time), and a network namespace.
+    web) pkgs+=(emscripten chromium firefox-esr iproute2 util-linux)
+         command -v node >/dev/null || pkgs+=(nodejs)
+         command -v npm >/dev/null || pkgs+=(npm) ;;
     *) echo "install-deps: unknown group $g" >&2; exit 2 ;;
   esac
 done

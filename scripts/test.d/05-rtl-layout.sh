@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # rtl's layout: every header is named after its body (NAME.cpp, or
-# NAME_posix.cpp / NAME_win32.cpp), unless it is header-only by design; a body
-# in parts (NAME_posix_PART.cpp) shares a private header (NAME_posix.h) that
-# only its parts include; the line list includes neither the file backend
-# nor the encoding step; and no system call is made outside the system-call
-# tables, so that the fault suites can reach every one.
+# NAME_posix.cpp / NAME_win32.cpp / NAME_memory.cpp, the web page's), unless
+# it is header-only by design; a body in parts (NAME_posix_PART.cpp) shares a
+# private header (NAME_posix.h) that only its parts include; the line list
+# includes neither the file backend nor the encoding step; and no system call
+# is made outside the system-call tables, so that the fault suites can reach
+# every one.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/test.d/lib/checks.sh
@@ -15,8 +16,8 @@ header_only="AnsiString SysCall Scanner"
 for header in rtl/*.h; do
   name=$(basename "$header" .h)
   case " $header_only " in *" $name "*) continue ;; esac
-  check "$header has no body named after it (rtl/$name.cpp, rtl/${name}_posix.cpp or rtl/${name}_win32.cpp)" \
-    bash -c "[ -e rtl/$name.cpp ] || [ -e rtl/${name}_posix.cpp ] || [ -e rtl/${name}_win32.cpp ]"
+  check "$header has no body named after it (rtl/$name.cpp, rtl/${name}_posix.cpp, rtl/${name}_win32.cpp or rtl/${name}_memory.cpp)" \
+    bash -c "[ -e rtl/$name.cpp ] || [ -e rtl/${name}_posix.cpp ] || [ -e rtl/${name}_win32.cpp ] || [ -e rtl/${name}_memory.cpp ]"
 done
 
 # The line list holds lines: reading a file and deciding its encoding are the

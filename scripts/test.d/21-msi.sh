@@ -41,7 +41,7 @@ check_tables() {
   check "summary: x64, French" template_is "$msi" 'x64;1036'
   check "folder Program Files (64-bit)\\rivo2quildo" has_row "$msi" Directory "INSTALLDIR	ProgramFiles64Folder	rivo2quildo"
   check "rivo2quildo.exe in its 64-bit component" window_component_64bit
-  for f in rivo2quildo.exe rivo2quildo-cli.exe LISEZMOI.txt; do
+  for f in rivo2quildo.exe rivo2quildo-cli.exe LISEZMOI.txt rivo2quildo.html; do
     check "file $f" has_in_column "$msi" File 3 "$f"
   done
   # The Start-menu shortcut: menu folder, name, the program's component, a
@@ -60,13 +60,15 @@ refusal_message() {
     grep -q '^Installed OR NOT SAMEORNEWERFOUND	.*version plus récente de rivo2quildo est déjà installée'
 }
 
-# The zip stays beside the package, for a USB key: the two programs and
-# LISEZMOI.txt, UTF-8 with a byte order mark, CR LF, the version filled in.
+# The zip stays beside the package, for a USB key: the two programs, the
+# offline page as built, and LISEZMOI.txt, UTF-8 with a byte order mark, CR
+# LF, the version filled in.
 check_zip() {
   check "zip and its LISEZMOI.txt" python3 - "$build/rivo2quildo-windows.zip" "$version" <<'PY'
 import sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
-assert names == ["LICENSE.txt", "LISEZMOI.txt", "rivo2quildo-cli.exe", "rivo2quildo.exe"], names
+assert names == ["LICENSE.txt", "LISEZMOI.txt", "rivo2quildo-cli.exe", "rivo2quildo.exe", "rivo2quildo.html"], names
+assert zipfile.ZipFile(sys.argv[1]).read("rivo2quildo.html") == open("build/web/web/rivo2quildo.html", "rb").read(), "page"
 text = zipfile.ZipFile(sys.argv[1]).read("LISEZMOI.txt")
 assert text.startswith(b"\xef\xbb\xbf"), "no byte order mark"
 assert text.endswith(b"\r\n") and text.count(b"\n") == text.count(b"\r\n") == text.count(b"\r"), "not CR LF"
@@ -102,6 +104,7 @@ install_silently() {
   check "licence installed beside them" cmp -s "$appdir/LICENSE.txt" "$root/$build/LICENSE.txt"
   check "LISEZMOI.txt installed beside them" cmp -s "$appdir/LISEZMOI.txt" "$root/$build/LISEZMOI.txt"
   check "the installed --help names LISEZMOI.txt beside the program" help_names_guide
+  check "offline page installed beside them" cmp -s "$appdir/rivo2quildo.html" "$root/build/web/web/rivo2quildo.html"
   check "per-machine install" [ "$(logged_property install ALLUSERS)" = 1 ]
   # Windows puts a per-machine package's menu folder in the all-users Start
   # menu; Wine's msi in the user's. Whichever it chose holds the shortcut.
@@ -142,7 +145,7 @@ upgrade_to_newer() {
     { cat "$root/$build/$f"; printf 'rivo2quildo 1.0.1 test'; } >"$stage/$f"
   done
   cp "$root/$build/res/rivo2quildo.ico" "$stage/res/"
-  cp "$root/$build/LICENSE.txt" "$root/$build/LISEZMOI.txt" "$stage/"
+  cp "$root/$build/LICENSE.txt" "$root/$build/LISEZMOI.txt" "$root/$build/rivo2quildo.html" "$stage/"
   newer=$work/rivo2quildo-1.0.1-x64.msi
   res/windows/build-msi.sh 1.0.1 "$stage" "$newer" || fail "1.0.1 package built"
   check "1.0.1 package: same upgrade code" has_row "$newer" Property "UpgradeCode	$upgrade_code"

@@ -45,6 +45,11 @@ for f in /usr/bin/rivo2quildo /usr/bin/rivo2quildo-cli; do
 done
 [ "$(man -w rivo2quildo-cli)" = /usr/share/man/man1/rivo2quildo-cli.1.gz ] || fail "man does not find rivo2quildo-cli(1)"
 
+page=/usr/share/rivo2quildo/rivo2quildo.html
+cmp -s "$page" build/web/web/rivo2quildo.html || fail "$page is not the page scripts/build-web.sh built"
+grep -qF "connect-src 'none'" "$page" || fail "$page forbids no connection"
+zgrep -qF "$page" /usr/share/man/man1/rivo2quildo.1.gz || fail "the manual page rivo2quildo(1) does not name $page"
+
 build/deb/cli/rivo2quildo-cli examples/extraction-rivo.csv "$tmp/build-tree.csv"
 /usr/bin/rivo2quildo-cli examples/extraction-rivo.csv "$tmp/installed.csv" || fail "the installed rivo2quildo-cli failed"
 cmp "$tmp/build-tree.csv" "$tmp/installed.csv" || fail "the installed rivo2quildo-cli writes other bytes"

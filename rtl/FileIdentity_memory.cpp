@@ -1,0 +1,6 @@
+// SameFile in the web page's memory: never. The input is taken whole before
+// the output exists (rtl/FileIO_memory.cpp), so even one name for both
+// overwrites nothing, and the download never replaces the chosen file.
+#include "rtl/FileIdentity.h"
+
+bool SameFile(const AnsiString&, const AnsiString&) { return false; }
