@@ -17,7 +17,8 @@ int IndiceNiveau(std::string_view code) {
 }
 
 TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
-    DecoupeChaine(Line, Fields, ';');
+    // Nothing after field 15 is read: those fields are not cut.
+    DecoupeChaine(Line, Fields, ';', 16);
     // This order of reading decides which missing field is reported.
     const std::string_view champ0 = Fields[0];
     const std::string_view champ2 = Fields[2];
