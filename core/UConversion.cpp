@@ -110,12 +110,18 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
 
     TOutputFile sortie(OutputName);
     TStringList champs;
-    for (std::int64_t i = 1; i < n; ++i) {
-        if (LigneEnCours)
-            *LigneEnCours = i;
-        const int niveau = ConvertirLigne(lignes[i], champs, sortie);
-        if (Rapport)
-            Compter(*Rapport, niveau, champs);
-    }
+    // Written in place, the first pass only counts the bytes: a record that
+    // fails leaves the place untouched; the second writes them.
+    bool premierPassage = true;
+    do {
+        for (std::int64_t i = 1; i < n; ++i) {
+            if (LigneEnCours)
+                *LigneEnCours = i;
+            const int niveau = ConvertirLigne(lignes[i], champs, sortie);
+            if (Rapport && premierPassage)
+                Compter(*Rapport, niveau, champs);
+        }
+        premierPassage = false;
+    } while (sortie.WriteAgain());
     sortie.Commit();
 }

@@ -51,6 +51,7 @@ public:
     void Replace();
     void RemoveTemporary() noexcept;
     void SyncFolder() noexcept;
+    void Committed() noexcept { signals_.Committed(); }
 
 private:
     int Folder() const { return FdOf(folder_); }
@@ -81,10 +82,12 @@ public:
     void Replace() {}
     void RemoveTemporary() noexcept {}
     void SyncFolder() noexcept {}
+    void Committed() noexcept { signals_.Committed(); }
 
 private:
     bool HolderAppends();
 
+    TOutputSignals signals_;  // SIGXFSZ and SIGPIPE ignored here too; a finished run's exit
     TFileHandle folder_;
     std::string leaf_;
 };

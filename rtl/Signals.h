@@ -1,5 +1,6 @@
 // POSIX signals around the program's files: an output's temporary removed on
-// SIGINT, SIGTERM and SIGHUP, SIGXFSZ ignored while an output is written, and
+// SIGINT, SIGTERM and SIGHUP, SIGXFSZ and SIGPIPE ignored while an output is
+// written, a finished run's exit (0) on those signals once it is in place, and
 // an input's lease-break signal kept from ending the program.
 #pragma once
 
@@ -20,9 +21,10 @@ protected:
     ~TSignalScope() = default;
 };
 
-// While one exists: SIGXFSZ is ignored (an oversized write fails with EFBIG
-// instead of killing the program) and SIGINT, SIGTERM and SIGHUP remove the
-// registered temporaries, then end the program as they would have.
+// While one exists: SIGXFSZ and SIGPIPE are ignored (an oversized write fails
+// with EFBIG, a write to a closed pipe with EPIPE, instead of killing the
+// program) and SIGINT, SIGTERM and SIGHUP remove the registered temporaries,
+// then end the program as they would have.
 class TOutputSignals : TSignalScope {
 public:
     TOutputSignals();
@@ -32,8 +34,9 @@ public:
     // length, is copied (raises std::bad_alloc when it cannot be).
     void Register(int folder, const char* name);
     void Forget() noexcept;
-    // Forget, and the output is in place: until the scope ends, these
-    // signals end the program with a finished conversion's exit (0).
+    // Forget, and the output is in place: from now on these signals end the
+    // program with a finished conversion's exit (0), after the last scope
+    // too, until another scope begins.
     void Committed() noexcept;
 
     // One registered temporary, in the list the handler walks; each scope

@@ -262,10 +262,13 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         ASSERT_GE(clean.inputClosedAt, 0);
         ASSERT_EQ(clean.renameAt >= 0, !l.direct);
     }
-    int firstTruncate = -1;
-    for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i)
-        if (firstTruncate < 0 && clean.calls[static_cast<std::size_t>(i)].kind == "ftruncate")
-            firstTruncate = i;
+    // In place, a write that fails midway cannot keep the former bytes.
+    int firstWriteInPlace = -1;
+    for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
+        const TCall& c = clean.calls[static_cast<std::size_t>(i)];
+        if (firstWriteInPlace < 0 && c.kind == "write" && RoleOf(clean, i) == TRole::Output)
+            firstWriteInPlace = i;
+    }
 
     for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
         const TCall& call = clean.calls[static_cast<std::size_t>(i)];
@@ -282,8 +285,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             if (setup != TSetup::OutputIsInput) {
                 EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             }
-            // In place, the writing itself cannot keep the former bytes.
-            const bool formerKept = !l.direct || firstTruncate < 0 || i < firstTruncate;
+            const bool formerKept = !l.direct || firstWriteInPlace < 0 || i < firstWriteInPlace;
             if (l.former && formerKept) {
                 EXPECT_EQ(ReadBytes(l.outputFile), *l.former);
             }
