@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Peak memory of rivo2quildo-cli on inputs of extreme shapes, against the bound
 2 x input + 16 MiB: ten million empty lines, ten million one-byte lines, one
-line of 1 GiB, 200 MB of two-field lines, and written in place (/dev/null) 200 MB
-of records whose codes expand and 200 MB of ordinary records.
+line of 1 GiB, 200 MB of two-field lines, 8 million records of distinct unknown
+codes, and written in place (/dev/null) 200 MB of records whose codes expand
+and 200 MB of ordinary records.
 Usage: shapes.py CLI [CLI...] [--dir D] [--only WORD]"""
 
 import argparse
@@ -22,6 +23,7 @@ SHAPES = [
     ("10 million one-byte lines", "onebyte.csv", b"a\n", 10_000_000, None),
     ("one line of 1 GiB", "oneline.csv", b"x", 1 << 30, None),
     ("200 MB of two-field lines", "twofields.csv", b"a;b\n", 50_000_000, None),
+    ("8 million distinct unknown codes", "distinct.csv", b"0;;2;;;;;;;;;;;13;%08d;15\n", 8_000_000, None),
     ("200 MB of expanding codes, to a file", "expanding.csv", EXPANDING, 200_000_000 // len(EXPANDING), None),
     ("200 MB of expanding codes, to /dev/null", "expanding.csv", EXPANDING, 200_000_000 // len(EXPANDING),
      "/dev/null"),
@@ -31,7 +33,12 @@ SHAPES = [
 
 
 def make(path, unit, count):
-    if os.path.exists(path) and os.path.getsize(path) == len(unit) * count:
+    if os.path.exists(path) and os.path.getsize(path) == len(unit % 0 if b"%" in unit else unit) * count:
+        return
+    if b"%" in unit:  # one line per number, each distinct
+        with open(path, "wb") as f:
+            for start in range(0, count, 1 << 16):
+                f.write(b"".join(unit % i for i in range(start, min(count, start + (1 << 16)))))
         return
     block = unit * (1 << 20)
     with open(path, "wb") as f:

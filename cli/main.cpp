@@ -3,6 +3,7 @@
 // run noticed (levels left empty, a transcoded input) follows on stderr.
 #include "core/UAvis.h"
 #include "core/UConversion.h"
+#include "core/URapport.h"
 #include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
 
@@ -100,54 +101,11 @@ std::string EchapperControles(const std::string& utf8) {
 bool EcrireErreurUtf8(const std::string& utf8) { return EcrireUtf8(stderr, EchapperControles(utf8) + "\n"); }
 bool EcrireErreur(const AnsiString& texte) { return EcrireErreurUtf8(Cp1252ToUtf8(texte)); }
 
-// A code as it stands in field 14, shown like a name.
-std::string Code(const AnsiString& code) { return EchapperControles(Cp1252ToUtf8(code)); }
-
-// The quotes a spreadsheet drops when it saves the file again.
-bool GuillemetsManquants(const TRapport& rapport) {
-    for (const auto& [code, fois] : rapport.CodesInconnus)
-        if (IndiceNiveau("\"" + code + "\"") >= 0)
-            return true;
-    return false;
-}
-
 // What the run noticed, on stderr: nothing for a clean run without -v.
 bool EcrireRapport(const TRapport& rapport, bool detaille) {
     bool ecrit = true;
-    if (rapport.Encodage != TInputEncoding::Windows1252) {
-        const char* forme = rapport.Encodage == TInputEncoding::Utf8      ? "UTF-8"
-                            : rapport.Encodage == TInputEncoding::Utf16LE ? "UTF-16 LE"
-                                                                          : "UTF-16 BE";
-        ecrit &= EcrireErreur(AnsiString("Note : l'extraction \xE9tait en ") + forme +
-                              ", elle a \xE9t\xE9 lue apr\xE8s transcodage en Windows-1252.");
-    }
-    const std::int64_t sans = rapport.SansNiveau();
-    if (sans > 0) {
-        std::vector<std::pair<AnsiString, std::int64_t>> codes(rapport.CodesInconnus.begin(),
-                                                                rapport.CodesInconnus.end());
-        std::stable_sort(codes.begin(), codes.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-        std::string liste;
-        for (std::size_t i = 0; i < codes.size() && i < 5; ++i)
-            liste += (i ? ", " : "") + Code(codes[i].first) + " (" + std::to_string(codes[i].second) + ")";
-        ecrit &= EcrireErreur("Attention : " + std::to_string(sans) + " enregistrement(s) sur " +
-                              std::to_string(rapport.Enregistrements) + " sans niveau.");
-        ecrit &= EcrireErreurUtf8(Cp1252ToUtf8(codes.size() > 5 ? "Codes inconnus les plus fr\xE9quents : "
-                                                                : "Codes inconnus : ") +
-                                  liste);
-        if (GuillemetsManquants(rapport))
-            ecrit &= EcrireErreur("Les guillemets manquent autour des codes (CP au lieu de \"CP\") : le fichier a "
-                                  "sans doute \xE9t\xE9 ouvert puis enregistr\xE9 par un tableur. Convertir "
-                                  "l'extraction telle que RIVO l'a produite.");
-    }
-    if (detaille) {
-        ecrit &= EcrireErreur("Enregistrements convertis : " + std::to_string(rapport.Enregistrements));
-        for (int i = 0; i < NombreNiveaux; ++i) {
-            const TNiveau& n = TableNiveaux[i];
-            ecrit &= EcrireErreur("  " + AnsiString(n.Code.substr(1, n.Code.size() - 2)) + " " + AnsiString(n.Nom) +
-                                  " : " + std::to_string(rapport.ParNiveau[i]));
-        }
-        ecrit &= EcrireErreur("  sans niveau : " + std::to_string(sans));
-    }
+    for (const AnsiString& ligne : LignesRapport(rapport, detaille))
+        ecrit &= EcrireErreur(ligne);
     return ecrit;
 }
 
@@ -190,34 +148,45 @@ int Executer(const std::vector<std::string>& arguments) {
         return Sortir(EcrireErreur(avis), kUsage);
 
     std::int64_t ligne = 0;
-    AnsiString lieu;
+    std::exception_ptr erreur;
     std::string caractere;
-    AnsiString texte;
     try {
         TRapport rapport;
         ConvertirFichier(noms[0], noms[1], &ligne, &rapport);
         return Sortir(EcrireRapport(rapport, detaille), kSucces);
     } catch (const EEncodingError& e) {
         // The box can show only the U+ code; a terminal shows the character.
-        if (e.Character != 0) {
+        if (e.Character != 0)
             AppendUtf8(caractere, e.Character);
-            caractere = Cp1252ToUtf8(noms[0] + ", ligne " + std::to_string(e.Line) + " : \xAB ") +
-                        EchapperControles(caractere) + Cp1252ToUtf8(" \xBB");
-        }
-        texte = TexteException(std::current_exception());
-    } catch (const EStringListError&) {
-        // During a run only a record lacking a field raises it; line 1 is
-        // the heading, as an editor counts.
-        lieu = noms[0] + ", ligne " + std::to_string(ligne + 1) + " :";
-        texte = TexteException(std::current_exception());
+        erreur = std::current_exception();
     } catch (...) {
-        texte = TexteException(std::current_exception());
+        erreur = std::current_exception();
     }
-    if (!lieu.empty())
-        EcrireErreur(lieu);
-    if (!caractere.empty())
-        EcrireErreurUtf8(caractere);
-    EcrireErreur(texte);
+    std::vector<AnsiString> details = DetailsEchec(erreur, noms[0], ligne);
+    // A record's place comes first, as a compiler puts it; the other details
+    // follow the message.
+    const bool lieu = [&] {
+        try {
+            std::rethrow_exception(erreur);
+        } catch (const EStringListError&) {
+            return true;
+        } catch (const EEncodingError& e) {
+            return e.Character != 0;
+        } catch (...) {
+            return false;
+        }
+    }() && !details.empty();
+    if (lieu) {
+        if (caractere.empty())
+            EcrireErreur(details.front() + " :");
+        else
+            EcrireErreurUtf8(Cp1252ToUtf8(details.front() + " : \xAB ") + EchapperControles(caractere) +
+                             Cp1252ToUtf8(" \xBB"));
+        details.erase(details.begin());
+    }
+    EcrireErreur(TexteException(erreur));
+    for (const AnsiString& d : details)
+        EcrireErreur(d);
     return kEchec;
 }
 

@@ -76,25 +76,41 @@ AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields) {
 }
 
 std::int64_t TRapport::SansNiveau() const {
-    std::int64_t n = 0;
-    for (const auto& [code, fois] : CodesInconnus)
-        n += fois;
+    std::int64_t n = Enregistrements;
+    for (std::int64_t fois : ParNiveau)
+        n -= fois;
     return n;
 }
 
 namespace {
+// A table code without its quotes, as a spreadsheet leaves it: its level, or -1.
+int NiveauSansGuillemets(std::string_view code) {
+    for (int i = 0; i < NombreNiveaux; ++i)
+        if (TableNiveaux[i].Code.substr(1, TableNiveaux[i].Code.size() - 2) == code)
+            return i;
+    return -1;
+}
+
 // The code is read again only when it matched none.
-void Compter(TRapport& rapport, int niveau, const TStringList& champs) {
+void Compter(TRapport& rapport, TCodesFrequents& codes, int niveau, const TStringList& champs) {
     ++rapport.Enregistrements;
     if (niveau >= 0) {
         ++rapport.ParNiveau[niveau];
         return;
     }
     const std::string_view code = champs[14];
-    auto it = rapport.CodesInconnus.find(code);
-    if (it == rapport.CodesInconnus.end())
-        it = rapport.CodesInconnus.emplace(AnsiString(code), 0).first;
-    ++it->second;
+    codes.Compter(code);
+    if (const int nu = NiveauSansGuillemets(code); nu >= 0)
+        ++rapport.SansGuillemets[nu];
+}
+
+// The shown codes' counts made exact by a second look at the lines, which
+// all converted already.
+void Recompter(const TStringList& lignes, TStringList& champs, TCodesFrequents& codes) {
+    codes.CommencerRecompte();
+    for (std::int64_t i = 1; i < lignes.Count(); ++i)
+        if (LireValeurs(lignes[i], champs).Niveau < 0)
+            codes.Recompter(champs[14]);
 }
 }  // namespace
 
@@ -110,6 +126,7 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
 
     TOutputFile sortie(OutputName);
     TStringList champs;
+    TCodesFrequents codes;  // views into lignes
     // Written in place, the first pass only counts the bytes: a record that
     // fails leaves the place untouched; the second writes them.
     bool premierPassage = true;
@@ -119,9 +136,15 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
                 *LigneEnCours = i;
             const int niveau = ConvertirLigne(lignes[i], champs, sortie);
             if (Rapport && premierPassage)
-                Compter(*Rapport, niveau, champs);
+                Compter(*Rapport, codes, niveau, champs);
         }
         premierPassage = false;
     } while (sortie.WriteAgain());
+    if (Rapport) {
+        if (codes.Deborde())
+            Recompter(lignes, champs, codes);
+        Rapport->CodesInconnus = codes.LesPlusFrequents(TRapport::CodesMontres);
+        Rapport->AutresCodes = codes.PlusDe(TRapport::CodesMontres);
+    }
     sortie.Commit();
 }

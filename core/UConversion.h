@@ -1,10 +1,11 @@
 // Conversion of a RIVO extraction into a QUILDO import file.
 #pragma once
 
+#include "core/UCodesFrequents.h"
 #include "rtl/Classes.h"
 
 #include <cstdint>
-#include <map>
+#include <vector>
 #include <string_view>
 
 class TOutputFile;
@@ -47,13 +48,20 @@ int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sort
 // A file of 0 or 1 lines (a heading alone) has nothing to convert.
 inline bool RienAConvertir(std::int64_t NombreLignes) { return NombreLignes <= 1; }
 
-// What a run read and converted, for the command line to tell.
+// What a run read and converted, for the front ends to tell (core/URapport).
 struct TRapport {
     TInputEncoding Encodage = TInputEncoding::Windows1252;
     std::int64_t Enregistrements = 0;
     std::int64_t ParNiveau[NombreNiveaux] = {};
-    // The records whose code matched none, by code as it stands.
-    std::map<AnsiString, std::int64_t, std::less<>> CodesInconnus;
+    // The records whose code is a table code without its quotes (CP for
+    // "CP"), by level.
+    std::int64_t SansGuillemets[NombreNiveaux] = {};
+    // The most frequent codes that matched none, most frequent first (equal
+    // counts in byte order), each with its exact count; at most CodesMontres.
+    static constexpr std::size_t CodesMontres = 5;
+    std::vector<TCodeInconnu> CodesInconnus;
+    // More distinct unknown codes than CodesInconnus lists.
+    bool AutresCodes = false;
     std::int64_t SansNiveau() const;
 };
 

@@ -166,8 +166,10 @@ TEST(Cli, NamesWindows1252CannotHoldAreRefused) {
 }
 
 // What the run noticed goes to stderr after a success; a clean run says
-// nothing. Codes as frequent as each other come in byte order.
-TEST(Cli, WarnsOfEmptyLevelsAndMissingQuotesAndReportsOnRequest) {
+// nothing. Codes as frequent as each other come in byte order. Bare table
+// codes in a file that is no spreadsheet's get the plain line (core_tests
+// has the other sentences).
+TEST(Cli, WarnsOfEmptyLevelsAndBareCodesAndReportsOnRequest) {
     TempDir dir;
     std::string stripped = "heading\r\n";
     for (const char* code : {"CP", "CP", "CP", "CE1", "\"CP\"", "ULIS", "cp", "UPE2A", "\"CE1-CE2\"", "\"CM2 \""})
@@ -177,8 +179,7 @@ TEST(Cli, WarnsOfEmptyLevelsAndMissingQuotesAndReportsOnRequest) {
     const std::string warning =
         "Attention : 9 enregistrement(s) sur 10 sans niveau.\n"
         "Codes inconnus les plus fr\xC3\xA9quents : CP (3), \"CE1-CE2\" (1), \"CM2 \" (1), CE1 (1), ULIS (1)\n"
-        "Les guillemets manquent autour des codes (CP au lieu de \"CP\") : le fichier a sans doute \xC3\xA9t\xC3\xA9 "
-        "ouvert puis enregistr\xC3\xA9 par un tableur. Convertir l'extraction telle que RIVO l'a produite.\n";
+        "Codes de niveau sans leurs guillemets (CP au lieu de \"CP\") : CP (3), CE1 (1)\n";
     const std::string summary = "Enregistrements convertis : 10\n"
                                 "  TPS \"Toute petite section\" : 0\n"
                                 "  PS \"Petite section\" : 0\n"

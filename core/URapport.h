@@ -1,0 +1,12 @@
+// What a run noticed, as lines for the front ends: the levels left empty,
+// the codes behind them, a transcoded input, the counts by level.
+#pragma once
+
+#include "core/UConversion.h"
+
+#include <vector>
+
+// Windows-1252 lines, without line ends, nothing escaped: each front end makes
+// them safe for its medium. Empty for a clean run when Detaille is false;
+// Detaille adds the records counted by level.
+std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille);
