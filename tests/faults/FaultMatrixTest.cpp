@@ -44,6 +44,8 @@ enum class TSetup {
     DanglingLink,
     FormerWithAttribute,
     OpenFileName,
+    OpenFileNameWithoutReservation,
+    AppendedOpenFile,
 };
 
 const char* NameOf(TSetup s) {
@@ -56,6 +58,8 @@ const char* NameOf(TSetup s) {
     case TSetup::DanglingLink: return "DanglingLink";
     case TSetup::FormerWithAttribute: return "FormerWithAttribute";
     case TSetup::OpenFileName: return "OpenFileName";
+    case TSetup::OpenFileNameWithoutReservation: return "OpenFileNameWithoutReservation";
+    case TSetup::AppendedOpenFile: return "AppendedOpenFile";
     }
     return "?";
 }
@@ -70,6 +74,9 @@ struct TLayout {
     std::optional<std::string> former;       // outputFile's bytes before the run
     std::map<fs::path, std::set<std::string>> entries;  // each folder's expected names
     bool direct = false;                     // written in place, no temporary file
+    bool appends = false;                    // in place after the former bytes, cut back on failure
+    std::string unsupported;                 // a call the file system lacks, in every run
+    std::string expected;                    // outputFile's bytes after a good run
     int held = -1;                           // the descriptor an open file's name stands for
 
     ~TLayout() {
@@ -136,16 +143,23 @@ struct TLayout {
             entries[d] = {"in.csv", "out.csv"};
             break;
         case TSetup::OpenFileName:
-            // Written in place through the descriptor: space, fdinfo, cut.
+        case TSetup::OpenFileNameWithoutReservation:
+        case TSetup::AppendedOpenFile:
+            // Written in place through the descriptor: limit, space (or the
+            // free blocks where it cannot be reserved), fdinfo, cut.
             WriteBytes(inputPath, kSample.input);
             WriteBytes(outputFile, kFormer);
-            held = ::open(outputFile.c_str(), O_WRONLY | O_CLOEXEC);
+            appends = setup == TSetup::AppendedOpenFile;
+            held = ::open(outputFile.c_str(), O_WRONLY | O_CLOEXEC | (appends ? O_APPEND : 0));
             outputName = "/proc/self/fd/" + std::to_string(held);
             former = kFormer;
             direct = true;
+            if (setup == TSetup::OpenFileNameWithoutReservation)
+                unsupported = "fallocate";
             entries[d] = {"in.csv", "out.csv"};
             break;
         }
+        expected = appends ? kFormer + kSample.output : kSample.output;
         if (!former)
             entries[d].insert(outputFile.filename().string());  // after a successful run only
     }
@@ -165,6 +179,12 @@ struct TLayout {
 };
 
 std::optional<std::string> Convertir(const TLayout& l) { return test::Convertir(l.inputName, l.outputName); }
+
+// A run with the recorder: call number index fails with err, and the call
+// the layout's file system lacks fails as unsupported.
+auto Record(const TLayout& l, int index = -1, long err = 0) {
+    return RecordRun([&] { return Convertir(l); }, index, err, l.unsupported, EOPNOTSUPP);
+}
 
 // Whose call it is, from the record of a clean run.
 enum class TRole { Input, Output, Temporary, Folder };
@@ -219,7 +239,7 @@ bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
     // Only the fdinfo's read among reads: it tells whether to append.
     return c.kind == "openat" || c.kind == "readlinkat" || c.kind == "fstat" || c.kind == "fstatat" ||
            c.kind == "fstatfs" || c.kind == "write" || c.kind == "fsync" || c.kind == "ftruncate" ||
-           c.kind == "read" || c.kind == "fallocate" ||
+           c.kind == "read" || c.kind == "fallocate" || c.kind == "getrlimit" || c.kind == "fstatvfs" ||
            (c.kind == "fcntl" && l.direct);
 }
 
@@ -247,7 +267,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
     TCleanRun clean;
     {
         TLayout l(setup);
-        const auto run = RecordRun([&] { return Convertir(l); });
+        const auto run = Record(l);
         ASSERT_EQ(run.result, std::nullopt);
         clean.calls = run.calls;
         for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
@@ -275,7 +295,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         SCOPED_TRACE(Describe(clean, i));
         const TRole role = RoleOf(clean, i);
         TLayout l(setup);
-        const auto run = RecordRun([&] { return Convertir(l); }, i, err);
+        const auto run = Record(l, i, err);
         ASSERT_TRUE(run.failed);
         const std::optional<std::string>& message = run.result;
         ++gFaultPoints;
@@ -285,7 +305,9 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             if (setup != TSetup::OutputIsInput) {
                 EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             }
-            const bool formerKept = !l.direct || firstWriteInPlace < 0 || i < firstWriteInPlace;
+            // An append is cut back, unless its file is gone already.
+            const bool appendCutBack = l.appends && !(call.kind == "close" && role == TRole::Output);
+            const bool formerKept = !l.direct || appendCutBack || firstWriteInPlace < 0 || i < firstWriteInPlace;
             if (l.former && formerKept) {
                 EXPECT_EQ(ReadBytes(l.outputFile), *l.former);
             }
@@ -298,7 +320,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             l.ExpectNoStrayFile(false);
         } else {
             EXPECT_FALSE(MustFail(role, call, err, l)) << "the fault went unnoticed";
-            EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
+            EXPECT_EQ(ReadBytes(l.outputFile), l.expected);
             if (setup != TSetup::OutputIsInput) {
                 EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             }
@@ -311,8 +333,10 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         }
 
         // The fault has cleared: the same run now succeeds.
-        ASSERT_EQ(Convertir(l), std::nullopt);
-        EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
+        if (l.appends)
+            WriteBytes(l.outputFile, kFormer);  // whatever the failed run left
+        ASSERT_EQ(Record(l).result, std::nullopt);
+        EXPECT_EQ(ReadBytes(l.outputFile), l.expected);
         if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
             EXPECT_TRUE(fs::is_symlink(l.outputName));
         }
@@ -337,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix,
                          testing::Combine(testing::Values(TSetup::NewOutput, TSetup::FormerOutput,
                                                           TSetup::OutputIsInput, TSetup::OutputThroughLink,
                                                           TSetup::HardLinkedOutput, TSetup::DanglingLink,
-                                                          TSetup::FormerWithAttribute, TSetup::OpenFileName),
+                                                          TSetup::FormerWithAttribute, TSetup::OpenFileName,
+                                                          TSetup::OpenFileNameWithoutReservation,
+                                                          TSetup::AppendedOpenFile),
                                           testing::Values(ENOSPC, EACCES, EIO, EMFILE)),
                          CaseName);
 
