@@ -68,19 +68,26 @@ std::uint64_t FileLength(const TFileHandle& file);
 // refusal changes nothing.
 void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length) noexcept;
 
-// What stands at the output's place when the run starts.
-enum class TFound {
-    Nothing,     // a new file (a dangling link's target included)
-    File,         // a file that may be replaced whole
-    InPlaceFile,  // a file written where it is: an open file's, or one the system tells too little about
-    AppendFile,   // an open file's, opened to append (`>> log`)
-    Device,       // a device or a pipe
+// How the output is written, from what stands at its place when the run
+// starts: the one vocabulary of the backends and the output policy.
+enum class TOutputKind {
+    NewFile,        // nothing there (a dangling link's target included): a temporary put in its place
+    ReplacedFile,   // a file replaced whole by a temporary the same way
+    RewrittenFile,  // a file written where it is (an open file's, one in a folder that takes no new
+                    // file, one the system tells too little about): from its start, then cut
+    AppendedFile,   // an open file's, opened to append (`>> log`): written after its end
+    Device,         // a device or a pipe: written, nothing to cut or sync
 };
+
+// Whether a temporary takes the output's place at the end.
+constexpr bool IsReplaced(TOutputKind kind) {
+    return kind == TOutputKind::NewFile || kind == TOutputKind::ReplacedFile;
+}
 
 enum class TCreated { Yes, NameTaken, Refused, Failed };
 
 // The output's folder and final name, decided once with links followed; no
-// later step follows a link or looks the name up again. Each system's part
+// later step follows a link or looks the folder up again. Each system's part
 // (Impl) is the one its file defines: the choice is made at link time.
 class TOutputPlace {
 public:
@@ -91,13 +98,20 @@ public:
     TOutputPlace(const TOutputPlace&) = delete;
     TOutputPlace& operator=(const TOutputPlace&) = delete;
 
-    // Opens what stands there for writing, without changing it; `existing`
-    // stays open unless Nothing is found. Raises EInOutError with "access
-    // denied" for a name planted by another user (see the README).
-    TFound Check(TFileHandle& existing);
+    // Looks at what stands there without writing it nor opening it for
+    // writing where the system allows (another run's hold on the file stays
+    // whole); `existing` stays open unless NewFile is found, for
+    // OpenForWriting and the former file's access. Raises EInOutError with
+    // "access denied" for a name planted by another user (see the README),
+    // or for a file that may not be written.
+    TOutputKind Check(TFileHandle& existing);
+    // Makes `existing` the output open for writing where it is: called only
+    // when writing in place begins (RewrittenFile, AppendedFile, Device).
+    // Raises EInOutError when it cannot, or when another file stands there now.
+    void OpenForWriting(TFileHandle& existing);
     // Creates ".NAME.rivo2quildo-SUFFIX.tmp" beside the output only if no
-    // such name exists, with the former file's (`existing`, when File was
-    // found) mode and access; `code` is set on failure.
+    // such name exists, with the former file's (`existing`, when
+    // ReplacedFile was found) mode and access; `code` is set on failure.
     TCreated CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file, int& code);
     // Puts the temporary in place of the output in one step.
     void Replace();

@@ -1,7 +1,7 @@
 // POSIX file backend (rtl/FileIO.h), the parts' common ground: descriptors and
 // the calls on them, errno values turned into the Windows codes that choose
-// the user's message, and the output's place resolved once (a folder's name
-// or an open file's name) with links followed.
+// the user's message, and the output's place chosen from where its name's
+// walk ends (a folder's name, the program's descriptor, a name in /proc).
 // Names arrive as Windows-1252 and reach the system as UTF-8.
 // Every call goes through SysCalls().
 // Implements: TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, TOutputPlace.
@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 #include <variant>
 
 namespace posixio {
@@ -162,111 +163,36 @@ std::uint64_t FileLength(const TFileHandle& file) {
 
 // ---------------------------------------------------------------- output place
 
-namespace {
-
-constexpr int kMaxLinks = 40;  // as the system's own bound on a path
-
-#ifdef O_PATH
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // search right only
-#else
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-
-struct TSplit {
-    std::string folder;  // empty: the current folder
-    std::string leaf;
-};
-
-TSplit Split(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return {"", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-TFileHandle OpenFolder(int base, const std::string& folder) {
-    const int fd = OpenAtRetrying(base, folder.empty() ? "." : folder.c_str(), kFolderFlags);
-    if (fd < 0)
-        Fail(errno == ENOENT ? ENOTDIR : errno, TDirection::Writing);  // a missing folder on the way
-    return TFileHandle(fd);
-}
-
-constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
-
-bool InProc(int folder) {
-    long kind = 0;
-    if (Sys().fstatfs(folder, &kind) != 0)
-        Fail(errno, TDirection::Writing);
-    return kind == kProcFileSystem;
-}
-
-}  // namespace
-
 struct TOutputPlace::Impl {
-    template <class TPlace>
-    Impl(std::in_place_type_t<TPlace> kind, TFileHandle folder, std::string leaf)
-        : place(kind, std::move(folder), std::move(leaf)) {}
-    std::variant<TFolderPlace, TOpenFilePlace> place;
+    template <class TPlace, class... A>
+    Impl(std::in_place_type_t<TPlace> kind, A&&... a) : place(kind, std::forward<A>(a)...) {}
+    std::variant<TFolderPlace, TDescriptorPlace, TOpenFilePlace> place;
 };
 
 TOutputPlace::TOutputPlace(const AnsiString& fileName) {
     // "-", as for most commands: the standard output.
-    TSplit at = Split(fileName == "-" ? std::string("/proc/self/fd/1") : Cp1252ToUtf8(fileName));
-    TFileHandle folder = OpenFolder(AT_FDCWD, at.folder);
-    // Follows the links as opening the name would, once: an output that is a
-    // link replaces the file it points to and the link stays.
-    for (int links = 0;;) {
-        if (at.leaf.empty() || at.leaf == "." || at.leaf == "..")
-            throw EInOutError(WinError::AccessDenied);  // a folder
-        if (InProc(FdOf(folder))) {
-            impl_ = std::make_unique<Impl>(std::in_place_type<TOpenFilePlace>, std::move(folder), std::move(at.leaf));
-            return;
-        }
-        struct stat link;
-        if (Sys().fstatat(FdOf(folder), at.leaf.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
-                break;  // nothing there: this is the place
-            Fail(errno, TDirection::Writing);
-        }
-        if (!S_ISLNK(link.st_mode))
-            break;
-        if (++links > kMaxLinks)
-            Fail(ELOOP, TDirection::Writing);
-        struct stat folderStat;
-        StatFolder(FdOf(folder), folderStat);
-        if (Planted(folderStat, link))
-            Fail(EACCES, TDirection::Writing);
-        char target[4096];
-        const ssize_t n = Sys().readlinkat(FdOf(folder), at.leaf.c_str(), target, sizeof target);
-        if (n < 0) {
-            if (errno == EINVAL || errno == ENOENT)
-                continue;  // changed since: looked at again
-            Fail(errno, TDirection::Writing);
-        }
-        if (n == 0)
-            Fail(ENOENT, TDirection::Writing);
-        if (static_cast<std::size_t>(n) == sizeof target)
-            Fail(ENAMETOOLONG, TDirection::Writing);
-        struct stat read;
-        // The link read must be the one whose owner was checked.
-        if (Sys().fstatat(FdOf(folder), at.leaf.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail(errno, TDirection::Writing);
-        if (read.st_ino != link.st_ino || read.st_dev != link.st_dev)
-            continue;
-        const std::string linked(target, static_cast<std::size_t>(n));
-        at = Split(linked);
-        if (linked[0] == '/')
-            folder = OpenFolder(AT_FDCWD, at.folder);
-        else if (!at.folder.empty())
-            folder = OpenFolder(FdOf(folder), at.folder);
-    }
-    impl_ = std::make_unique<Impl>(std::in_place_type<TFolderPlace>, std::move(folder), std::move(at.leaf));
+    TWalked walked;
+    if (fileName == "-")
+        walked.descriptor = STDOUT_FILENO;
+    else if (const int err = Walk(Cp1252ToUtf8(fileName), walked))
+        Fail(err, TDirection::Writing);
+    if (walked.descriptor >= 0)
+        impl_ = std::make_unique<Impl>(std::in_place_type<TDescriptorPlace>, walked.descriptor);
+    else if (walked.inProc)
+        impl_ = std::make_unique<Impl>(std::in_place_type<TOpenFilePlace>, std::move(walked.folder),
+                                       std::move(walked.leaf));
+    else
+        impl_ = std::make_unique<Impl>(std::in_place_type<TFolderPlace>, std::move(walked.folder),
+                                       std::move(walked.leaf));
 }
 
 TOutputPlace::~TOutputPlace() = default;
 
-TFound TOutputPlace::Check(TFileHandle& existing) {
+TOutputKind TOutputPlace::Check(TFileHandle& existing) {
     return std::visit([&](auto& place) { return place.Check(existing); }, impl_->place);
+}
+void TOutputPlace::OpenForWriting(TFileHandle& existing) {
+    std::visit([&](auto& place) { place.OpenForWriting(existing); }, impl_->place);
 }
 TCreated TOutputPlace::CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
                                        int& code) {

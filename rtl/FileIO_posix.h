@@ -1,8 +1,8 @@
 // The POSIX file backend's own header, shared by its parts and seen by no
-// other file: the error mapping, the shared-folder rule, and the two kinds of
-// output place. FileIO_posix.cpp holds what they share and chooses the place;
-// FileIO_posix_input.cpp the input, FileIO_posix_folder.cpp the folder place,
-// FileIO_posix_openfile.cpp the open-file place.
+// other file: the error mapping, the shared-folder rule, the walk of a name,
+// and the kinds of output place. FileIO_posix.cpp holds what they share and chooses the place;
+// FileIO_posix_input.cpp the input, FileIO_posix_folder.cpp the walk and the
+// folder place, FileIO_posix_openfile.cpp the open-file places.
 #pragma once
 
 #ifndef _WIN32
@@ -39,14 +39,32 @@ bool Planted(const struct stat& folder, const struct stat& entry);
 
 void StatFolder(int folder, struct stat& st);
 
+// Where a name leads. From the starting folder (the current one, or /),
+// every part is opened relative to the one before it without following a
+// link (O_PATH | O_NOFOLLOW); each link met is judged by Planted and its text
+// followed by hand, 40 links at most in all; `..` is the parent of the folder
+// actually reached, as the system has it. The names of open files
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N...) lead to the descriptor itself.
+struct TWalked {
+    TFileHandle folder;   // the folder of the last part, opened as a path only
+    std::string leaf;     // the last part: missing, or no link
+    int descriptor = -1;  // >= 0: the name stands for this descriptor of the program
+    bool inProc = false;  // the folder is in /proc: the leaf is the system's own name there
+};
+// 0, or the errno that stopped the walk: EACCES for a planted link, ELOOP
+// past 40 links, ENOTDIR for a missing folder on the way, EISDIR when the
+// name is a folder.
+int Walk(const std::string& path, TWalked& walked);
+
 // A folder's name: the output replaced beside it, every step relative to
-// the folder (openat, renameat, unlinkat), no link followed.
+// the folder the walk ended on (openat, renameat, unlinkat), no link followed.
 class TFolderPlace {
 public:
     TFolderPlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
     ~TFolderPlace() { RemoveTemporary(); }
 
-    TFound Check(TFileHandle& existing);
+    TOutputKind Check(TFileHandle& existing);
+    void OpenForWriting(TFileHandle& existing);
     TCreated CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file, int& code);
     void Replace();
     void RemoveTemporary() noexcept;
@@ -55,26 +73,52 @@ public:
 
 private:
     int Folder() const { return FdOf(folder_); }
-    TFound NewFile();
+    TOutputKind NewFile();
 
     TOutputSignals signals_;  // declared first: in force until the end
     TFileHandle folder_;
     std::string leaf_;
     std::string temporary_;  // empty when none exists
+    struct stat found_ {};   // what Check found there
     bool replacing_ = false;
     mode_t mode_ = 0600;
     uid_t owner_ = 0;
     gid_t group_ = 0;
 };
 
-// A name in /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N) stands for a
-// file the program holds open, not for a path: the system opens it, and it
+// `-` and the names of open files (/dev/stdout, /dev/fd/N, /proc/self/fd/N):
+// the program's own descriptor, whoever opened it and whatever it is,
+// written in place as it was opened (to append or not); never reopened.
+class TDescriptorPlace {
+public:
+    explicit TDescriptorPlace(int descriptor) : descriptor_(descriptor) {}
+
+    TOutputKind Check(TFileHandle& existing);
+    void OpenForWriting(TFileHandle& existing);
+    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) {
+        code = WinError::AccessDenied;
+        return TCreated::Failed;
+    }
+    void Replace() {}
+    void RemoveTemporary() noexcept {}
+    void SyncFolder() noexcept {}
+    void Committed() noexcept { signals_.Committed(); }
+
+private:
+    TOutputSignals signals_;  // SIGXFSZ and SIGPIPE ignored here too; a finished run's exit
+    int descriptor_;
+    TOutputKind kind_ = TOutputKind::Device;
+};
+
+// Any other name in /proc (another process's /proc/PID/fd/N...) stands for a
+// file some program holds open, not for a path: the system opens it, and it
 // is written in place, a pipe or a deleted file as well as any other.
 class TOpenFilePlace {
 public:
     TOpenFilePlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
 
-    TFound Check(TFileHandle& existing);
+    TOutputKind Check(TFileHandle& existing);
+    void OpenForWriting(TFileHandle&) {}  // open for writing since Check: the system's own name
     TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) {
         code = WinError::AccessDenied;
         return TCreated::Failed;

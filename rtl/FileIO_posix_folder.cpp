@@ -1,18 +1,188 @@
-// POSIX file backend, the folder place (rtl/FileIO_posix.h's TFolderPlace):
-// the output replaced by a temporary beside it that takes the former file's
-// mode, owner and ACL, every step relative to the folder's descriptor.
+// POSIX file backend, the walk of a name and the folder place
+// (rtl/FileIO_posix.h's Walk and TFolderPlace): every part of a name opened
+// by handle and judged, then the output replaced by a temporary beside it
+// that takes the former file's mode, owner and ACL, every step relative to
+// the folder's descriptor.
 #include "rtl/FileIO_posix.h"
 
 #include "rtl/SysUtils.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <deque>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#ifndef O_PATH
+#error "the walk of a name opens its parts as paths only (O_PATH)"
+#endif
 
 namespace posixio {
+
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the system's own bound on a path
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // search right only
+constexpr int kPartFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;     // a link is opened itself
+
+// The parts of `path` put before `parts`; a final slash adds ".", so that
+// the name must be a folder, as the system has it.
+void PutPartsFirst(std::deque<std::string>& parts, const std::string& path) {
+    std::vector<std::string> cut;
+    for (std::size_t at = 0; at < path.size();) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > at)
+            cut.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    if (!cut.empty() && path.back() == '/')
+        cut.push_back(".");
+    parts.insert(parts.begin(), cut.begin(), cut.end());
+}
+
+// The descriptor that an open file's name stands for, -1 for any other name.
+int DescriptorNamed(const std::string& path) {
+    if (path == "/dev/stdin")
+        return STDIN_FILENO;
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+        if (path.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string number = path.substr(prefix.size());
+        if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
+
+constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
+
+// 0, or the errno of a failed look.
+int OpenFolder(int base, const char* name, TFileHandle& folder, struct stat& st) {
+    TFileHandle opened(OpenAtRetrying(base, name, kFolderFlags));
+    if (!opened.IsOpen())
+        return errno == ENOENT ? ENOTDIR : errno;  // a missing folder on the way
+    if (Sys().fstat(FdOf(opened), &st) != 0)
+        return errno;
+    folder = std::move(opened);
+    return 0;
+}
+
+}  // namespace
+
+int Walk(const std::string& path, TWalked& walked) {
+    if ((walked.descriptor = DescriptorNamed(path)) >= 0)
+        return 0;
+    if (path.empty())
+        return ENOENT;
+    if (path.size() >= PATH_MAX)
+        return ENAMETOOLONG;  // as the system refuses it, before any part
+    std::deque<std::string> parts;
+    PutPartsFirst(parts, path);
+    TFileHandle folder;
+    struct stat folderStat;
+    if (const int err = OpenFolder(AT_FDCWD, path[0] == '/' ? "/" : ".", folder, folderStat))
+        return err;
+    for (int links = 0; !parts.empty();) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        const bool last = parts.empty();
+        if (part == "." || part == "..") {
+            if (last)
+                return EISDIR;
+            if (part == "..") {  // ".." is never a link: the folder reached's own parent
+                if (const int err = OpenFolder(FdOf(folder), "..", folder, folderStat))
+                    return err;
+            }
+            continue;
+        }
+        if (last) {
+            long kind = 0;
+            if (Sys().fstatfs(FdOf(folder), &kind) != 0)
+                return errno;
+            if (kind == kProcFileSystem) {
+                walked.folder = std::move(folder);
+                walked.leaf = part;
+                walked.inProc = true;
+                return 0;
+            }
+        }
+        struct stat st;
+        TFileHandle entry;
+        if (last) {
+            // Looked at, not opened: only a link is, to be read as judged.
+            if (Sys().fstatat(FdOf(folder), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    return errno;
+                walked.folder = std::move(folder);  // nothing there: a new file
+                walked.leaf = part;
+                return 0;
+            }
+            if (!S_ISLNK(st.st_mode)) {
+                walked.folder = std::move(folder);
+                walked.leaf = part;
+                return 0;
+            }
+        }
+        entry = TFileHandle(OpenAtRetrying(FdOf(folder), part.c_str(), kPartFlags));
+        if (!entry.IsOpen()) {
+            if (errno != ENOENT)
+                return errno;
+            if (!last)
+                return ENOTDIR;
+            parts.push_front(part);  // gone since it was looked at: looked at again
+            continue;
+        }
+        if (Sys().fstat(FdOf(entry), &st) != 0)
+            return errno;
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks)
+                return ELOOP;
+            if (Planted(folderStat, st))
+                return EACCES;
+            // Read from the link opened and judged, not by its name again.
+            char target[4096];
+            const ssize_t n = Sys().readlinkat(FdOf(entry), "", target, sizeof target);
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return ENOENT;
+            if (static_cast<std::size_t>(n) == sizeof target)
+                return ENAMETOOLONG;
+            const std::string text(target, static_cast<std::size_t>(n));
+            if (text[0] == '/') {
+                std::string whole = text;
+                for (const std::string& p : parts)
+                    whole += "/" + p;
+                if ((walked.descriptor = DescriptorNamed(whole)) >= 0)
+                    return 0;
+                if (const int err = OpenFolder(AT_FDCWD, "/", folder, folderStat))
+                    return err;
+            }
+            PutPartsFirst(parts, text);
+            continue;
+        }
+        if (last) {  // a link when looked at, something else now: looked at again
+            parts.push_front(part);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
+        folder = std::move(entry);
+        folderStat = st;
+    }
+    return EISDIR;  // "/", or a link to a folder at the end
+}
 
 namespace {
 
@@ -70,7 +240,7 @@ bool CopyAttributes(int from, int to) {
 
 }  // namespace
 
-TFound TFolderPlace::Check(TFileHandle& existing) {
+TOutputKind TFolderPlace::Check(TFileHandle& existing) {
     struct stat folder, before;
     StatFolder(Folder(), folder);
     if (Sys().fstatat(Folder(), leaf_.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -80,11 +250,16 @@ TFound TFolderPlace::Check(TFileHandle& existing) {
     }
     if (Refused(folder, before))
         Fail(EACCES, TDirection::Writing);
-    // O_NONBLOCK: a FIFO without a reader must not hang the checks.
-    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(), kFlags | O_NONBLOCK));
-    if (!existing.IsOpen() && errno == ENXIO && S_ISFIFO(before.st_mode))
-        existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(), kFlags));  // ours: waits for a reader
+    // Never opened for writing here: that would break another run's lease
+    // on a file it reads (a hard link of this one). A regular file is read
+    // (O_NONBLOCK: a writer's lease is no wait) for its ACL and attributes;
+    // anything else, or a file we may not read, is only looked at.
+    constexpr int kPathOnly = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    existing = TFileHandle(OpenAtRetrying(
+        Folder(), leaf_.c_str(),
+        S_ISREG(before.st_mode) ? O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC : kPathOnly));
+    if (!existing.IsOpen() && errno == EACCES && S_ISREG(before.st_mode))
+        existing = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(), kPathOnly));
     if (!existing.IsOpen()) {
         if (errno != ENOENT)
             Fail(errno, TDirection::Writing);
@@ -96,17 +271,41 @@ TFound TFolderPlace::Check(TFileHandle& existing) {
     // Again on what was opened: the name may have changed since.
     if (st.st_dev != before.st_dev || st.st_ino != before.st_ino || Refused(folder, st))
         Fail(EACCES, TDirection::Writing);
-    if (!S_ISREG(st.st_mode)) {
-        const int flags = Sys().fcntl(FdOf(existing), F_GETFL, 0);
-        if (flags >= 0)
-            Sys().fcntl(FdOf(existing), F_SETFL, flags & ~O_NONBLOCK);
-        return TFound::Device;
-    }
+    // A file that may not be written is not replaced either; asked, not tried.
+    if (Sys().faccessat(Folder(), leaf_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        Fail(errno, TDirection::Writing);
+    found_ = st;
+    if (!S_ISREG(st.st_mode))
+        return TOutputKind::Device;
     replacing_ = true;
     mode_ = st.st_mode & 07777;
     owner_ = st.st_uid;
     group_ = st.st_gid;
-    return TFound::File;
+    return TOutputKind::ReplacedFile;
+}
+
+void TFolderPlace::OpenForWriting(TFileHandle& existing) {
+    struct stat folder;
+    StatFolder(Folder(), folder);
+    // O_NONBLOCK: another's lease is a failure, not a wait; a FIFO with no
+    // reader yet (ours: another's is refused) waits for one, as cat > fifo.
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    TFileHandle file(OpenAtRetrying(Folder(), leaf_.c_str(), kFlags | O_NONBLOCK));
+    if (!file.IsOpen() && errno == ENXIO && S_ISFIFO(found_.st_mode))
+        file = TFileHandle(OpenAtRetrying(Folder(), leaf_.c_str(), kFlags));
+    if (!file.IsOpen())
+        Fail(errno, TDirection::Writing);
+    struct stat st;
+    if (Sys().fstat(FdOf(file), &st) != 0)
+        Fail(errno, TDirection::Writing);
+    if (st.st_dev != found_.st_dev || st.st_ino != found_.st_ino || Refused(folder, st))
+        Fail(EACCES, TDirection::Writing);
+    if (!S_ISREG(st.st_mode)) {
+        const int flags = Sys().fcntl(FdOf(file), F_GETFL, 0);
+        if (flags >= 0)
+            Sys().fcntl(FdOf(file), F_SETFL, flags & ~O_NONBLOCK);
+    }
+    existing = std::move(file);
 }
 
 TCreated TFolderPlace::CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
@@ -169,16 +368,17 @@ void TFolderPlace::RemoveTemporary() noexcept {
 }
 
 void TFolderPlace::SyncFolder() noexcept {
+    // The walk's folder itself: its descriptor only looks, so opened again to sync.
     TFileHandle folder(OpenAtRetrying(Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.IsOpen())
-        Sys().fsync(FdOf(folder));
+        Retrying([&] { return Sys().fsync(FdOf(folder)); });
 }
 
-TFound TFolderPlace::NewFile() {
+TOutputKind TFolderPlace::NewFile() {
     const mode_t mask = Sys().umask();
     if ((mask & ~mode_t{0777}) == 0)  // a mask no system gives leaves the owner's alone
         mode_ = 0666 & ~mask;          // as a new file would get
-    return TFound::Nothing;
+    return TOutputKind::NewFile;
 }
 
 }  // namespace posixio

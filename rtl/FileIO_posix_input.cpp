@@ -25,14 +25,25 @@ namespace {
 class TInputFile {
 public:
     explicit TInputFile(const AnsiString& fileName) {
-        const std::string path = Cp1252ToUtf8(fileName);
+        // Every part judged as the output's are; then opened in the folder reached.
+        TWalked walked;
+        if (Walk(Cp1252ToUtf8(fileName), walked) != 0)
+            throw EFOpenError(fileName);
         // O_NONBLOCK: a FIFO without a writer must not hang the open.
-        file_ = TFileHandle(OpenAtRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        if (walked.descriptor >= 0)
+            file_ = TFileHandle(Sys().fcntl(walked.descriptor, F_DUPFD_CLOEXEC, 0));  // the same open file
+        else
+            file_ = TFileHandle(OpenAtRetrying(FdOf(walked.folder), walked.leaf.c_str(),
+                                               walked.inProc ? kFlags : kFlags | O_NOFOLLOW));
         if (!file_.IsOpen() || Sys().fstat(FdOf(file_), &before_) != 0 || S_ISDIR(before_.st_mode))
             throw EFOpenError(fileName);
-        // Reads from a FIFO with a writer should wait for its data.
+        // Reads from a FIFO with a writer should wait for its data; a
+        // descriptor held keeps its holder's flags.
         const int flags = Sys().fcntl(FdOf(file_), F_GETFL, 0);
-        if (flags < 0 || Sys().fcntl(FdOf(file_), F_SETFL, flags & ~O_NONBLOCK) < 0)
+        if (flags < 0 || (walked.descriptor < 0 && Sys().fcntl(FdOf(file_), F_SETFL, flags & ~O_NONBLOCK) < 0))
+            throw EFOpenError(fileName);
+        if ((flags & O_ACCMODE) == O_WRONLY)
             throw EFOpenError(fileName);
         regular_ = S_ISREG(before_.st_mode);
 #ifdef F_SETLEASE

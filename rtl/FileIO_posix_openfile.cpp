@@ -1,6 +1,6 @@
-// POSIX file backend, the open-file place (rtl/FileIO_posix.h's
-// TOpenFilePlace): a name in /proc written in place, as the descriptor it
-// stands for was opened (to append or not).
+// POSIX file backend, the open-file places (rtl/FileIO_posix.h's
+// TDescriptorPlace and TOpenFilePlace): the program's own descriptor, or a
+// name in /proc, written in place as the file was opened (to append or not).
 #include "rtl/FileIO_posix.h"
 
 #include "rtl/SysUtils.h"
@@ -16,7 +16,36 @@
 
 namespace posixio {
 
-TFound TOpenFilePlace::Check(TFileHandle& existing) {
+TOutputKind TDescriptorPlace::Check(TFileHandle& existing) {
+    // The same open file, not a reopen: whoever opened it, whatever it is.
+    existing = TFileHandle(Sys().fcntl(descriptor_, F_DUPFD_CLOEXEC, 0));
+    if (!existing.IsOpen())
+        Fail(errno == EBADF ? ENOENT : errno, TDirection::Writing);  // no such descriptor
+    struct stat st;
+    if (Sys().fstat(FdOf(existing), &st) != 0)
+        Fail(errno, TDirection::Writing);
+    if (S_ISDIR(st.st_mode))
+        Fail(EISDIR, TDirection::Writing);
+    // Its flags are the holder's: they tell `>> log` and a read-only descriptor.
+    const int flags = Sys().fcntl(FdOf(existing), F_GETFL, 0);
+    if (flags < 0)
+        Fail(errno, TDirection::Writing);
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        Fail(EACCES, TDirection::Writing);
+    kind_ = !S_ISREG(st.st_mode) ? TOutputKind::Device
+            : (flags & O_APPEND) ? TOutputKind::AppendedFile
+                                 : TOutputKind::RewrittenFile;
+    return kind_;
+}
+
+void TDescriptorPlace::OpenForWriting(TFileHandle& existing) {
+    // Open for writing already; a file rewritten starts at its start, as a
+    // reopen would (the offset is shared with the holder: moved only now).
+    if (kind_ == TOutputKind::RewrittenFile && Sys().lseek(FdOf(existing), 0, SEEK_SET) != 0)
+        Fail(errno, TDirection::Writing);
+}
+
+TOutputKind TOpenFilePlace::Check(TFileHandle& existing) {
     existing = TFileHandle(
         OpenAtRetrying(FdOf(folder_), leaf_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!existing.IsOpen())
@@ -31,8 +60,8 @@ TFound TOpenFilePlace::Check(TFileHandle& existing) {
         Sys().fcntl(FdOf(existing), F_SETFL, (flags & ~O_NONBLOCK) | (appends ? O_APPEND : 0)) < 0)
         Fail(errno, TDirection::Writing);
     if (!S_ISREG(st.st_mode))
-        return TFound::Device;
-    return appends ? TFound::AppendFile : TFound::InPlaceFile;
+        return TOutputKind::Device;
+    return appends ? TOutputKind::AppendedFile : TOutputKind::RewrittenFile;
 }
 
 // Whether the descriptor the name stands for was opened to append,

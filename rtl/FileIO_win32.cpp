@@ -164,29 +164,33 @@ struct TOutputPlace::Impl {
     // The former file must be writable: opened for writing without creating
     // or emptying it. Read-only or a folder gives 5, a file held by another
     // program 32, a missing folder 3; a missing file is a new one.
-    TFound Check(TFileHandle& existing) {
+    TOutputKind Check(TFileHandle& existing) {
         existing = Own(Sys().CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!existing.IsOpen()) {
             if (::GetLastError() != ERROR_FILE_NOT_FOUND)
                 RaiseLastError();
-            return TFound::Nothing;
+            return TOutputKind::NewFile;
         }
         const DWORD type = Sys().GetFileType(Native(existing));
         if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE)
-            return TFound::Device;  // NUL, a port
+            return TOutputKind::Device;  // NUL, a port
         BY_HANDLE_FILE_INFORMATION info{};
         // One the system tells too little about would not survive a replace.
         if (type != FILE_TYPE_DISK || !Sys().GetFileInformationByHandle(Native(existing), &info))
-            return TFound::InPlaceFile;
+            return TOutputKind::RewrittenFile;
         if (info.dwFileAttributes & kKeptAttributes)
             attributes_ = info.dwFileAttributes & kKeptAttributes;
         const std::wstring final = FinalPathOf(Native(existing));
         if (!final.empty())
             target_ = final;
         replacing_ = true;
-        return TFound::File;
+        return TOutputKind::ReplacedFile;
     }
+
+    // Check has opened it for writing already: Windows's own rule, where
+    // sharing is what the open asks for.
+    void OpenForWriting(TFileHandle&) {}
 
     TCreated CreateTemporary(const std::string& suffix, const TFileHandle&, TFileHandle& file, int& code) {
         // In the same folder, so the move is a rename; a link standing at
@@ -245,7 +249,8 @@ private:
 TOutputPlace::TOutputPlace(const AnsiString& fileName) : impl_(std::make_unique<Impl>(Cp1252ToWide(fileName))) {}
 TOutputPlace::~TOutputPlace() = default;
 
-TFound TOutputPlace::Check(TFileHandle& existing) { return impl_->Check(existing); }
+TOutputKind TOutputPlace::Check(TFileHandle& existing) { return impl_->Check(existing); }
+void TOutputPlace::OpenForWriting(TFileHandle& existing) { impl_->OpenForWriting(existing); }
 TCreated TOutputPlace::CreateTemporary(const std::string& suffix, const TFileHandle& existing, TFileHandle& file,
                                        int& code) {
     return impl_->CreateTemporary(suffix, existing, file, code);

@@ -16,13 +16,6 @@
 
 namespace {
 
-enum class TOutputMode {
-    Replace,      // a temporary beside the output, put in its place at Commit
-    RewriteFile,  // a file that cannot be replaced: space reserved, written from the start and cut
-    AppendFile,   // an open file's, opened to append: written after its end, cut back on failure
-    WriteDevice,  // a device or a pipe: nothing to cut or sync
-};
-
 std::string RandomSuffix() {
     static std::atomic<unsigned> counter{0};
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -83,7 +76,7 @@ struct TOutputFile::Impl {
     }
 
     TOutputPlace place;
-    TOutputMode mode = TOutputMode::Replace;
+    TOutputKind kind = TOutputKind::NewFile;
     TFileHandle file;  // the temporary, or the output itself in place
     TWriteBuffer buffer;
     bool counting = false;  // in place, the first time: the bytes are only counted
@@ -104,12 +97,9 @@ struct TOutputFile::Impl {
 TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Impl>(fileName)) {
     Impl& d = *impl_;
     TFileHandle existing;
-    const TFound found = d.place.Check(existing);
-    if (found != TFound::Nothing && found != TFound::File) {
+    d.kind = d.place.Check(existing);
+    if (!IsReplaced(d.kind)) {
         // Nothing can take its place: written into, once everything has converted.
-        d.mode = found == TFound::Device       ? TOutputMode::WriteDevice
-                 : found == TFound::AppendFile ? TOutputMode::AppendFile
-                                               : TOutputMode::RewriteFile;
         d.file = std::move(existing);
         d.counting = true;
         return;
@@ -125,10 +115,10 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
                 continue;
             throw EInOutError(code);
         case TCreated::Refused:
-            if (found == TFound::File) {
+            if (d.kind == TOutputKind::ReplacedFile) {
                 // The folder takes no new file but the file itself may be
                 // written: written in place once everything has converted.
-                d.mode = TOutputMode::RewriteFile;
+                d.kind = TOutputKind::RewrittenFile;
                 d.file = std::move(existing);
                 d.counting = true;
                 return;
@@ -151,7 +141,7 @@ char* TOutputFile::Reserve(std::size_t n) {
     } else if (d.buffer.Size() + n > BufferSize) {
         d.Flush();
         // Only while more is to come: the commit's sync follows the last flush.
-        if (d.mode != TOutputMode::WriteDevice && d.written - d.handedToDisk >= kWriteBackStep) {
+        if (d.kind != TOutputKind::Device && d.written - d.handedToDisk >= kWriteBackStep) {
             const std::uint64_t base = d.appendFrom ? *d.appendFrom : 0;
             StartWriteBack(d.file, base + d.handedToDisk, d.written - d.handedToDisk);
             d.handedToDisk = d.written;
@@ -168,20 +158,22 @@ bool TOutputFile::WriteAgain() {
         return false;
     d.counting = false;
     d.buffer.Clear();
-    // Only now, with every record converted and the room made sure of, are
-    // bytes written in place.
-    switch (d.mode) {
-    case TOutputMode::RewriteFile:
+    // Only now, with every record converted and the room made sure of, is
+    // the output opened for writing and written in place.
+    d.place.OpenForWriting(d.file);
+    switch (d.kind) {
+    case TOutputKind::RewrittenFile:
         ReserveSpace(d.file, 0, d.counted);
         break;
-    case TOutputMode::AppendFile: {
+    case TOutputKind::AppendedFile: {
         const std::uint64_t end = FileLength(d.file);
         ReserveSpace(d.file, end, d.counted);
         d.appendFrom = end;
         break;
     }
-    case TOutputMode::Replace:
-    case TOutputMode::WriteDevice:
+    case TOutputKind::NewFile:
+    case TOutputKind::ReplacedFile:
+    case TOutputKind::Device:
         break;
     }
     return true;
@@ -191,8 +183,9 @@ void TOutputFile::Commit() {
     Impl& d = *impl_;
     if (d.counting)
         throw std::logic_error("TOutputFile::Commit: the bytes were counted, never written (WriteAgain)");
-    switch (d.mode) {
-    case TOutputMode::Replace:
+    switch (d.kind) {
+    case TOutputKind::NewFile:
+    case TOutputKind::ReplacedFile:
         d.Flush();
         SyncFile(d.file);
         d.file.Close();
@@ -202,16 +195,16 @@ void TOutputFile::Commit() {
         // synced is no failure of the conversion.
         d.place.SyncFolder();
         return;
-    case TOutputMode::RewriteFile:
+    case TOutputKind::RewrittenFile:
         d.Flush();
         CutFile(d.file, d.written);
         SyncFile(d.file);
         break;
-    case TOutputMode::AppendFile:
+    case TOutputKind::AppendedFile:
         d.Flush();
         SyncFile(d.file);
         break;
-    case TOutputMode::WriteDevice:
+    case TOutputKind::Device:
         d.Flush();
         break;
     }

@@ -46,6 +46,8 @@ mode_t FileMask();
     X(fstat, ::fstat, int(int fd, struct stat* st))                                         \
     X(fstatat, ::fstatat, int(int dir, const char* path, struct stat* st, int flags))        \
     X(fstatfs, sysposix::FstatFolderKind, int(int fd, long* kind))                          \
+    X(faccessat, ::faccessat, int(int dir, const char* path, int mode, int flags))          \
+    X(lseek, ::lseek, off_t(int fd, off_t offset, int whence))                              \
     X(fallocate, sysposix::Fallocate, int(int fd, int mode, off_t from, off_t length))      \
     X(flistxattr, sysposix::ListAttributes, ssize_t(int fd, char* list, size_t size))       \
     X(fgetxattr, sysposix::GetAttribute, ssize_t(int fd, const char* name, void* value, size_t size)) \

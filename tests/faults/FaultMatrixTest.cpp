@@ -46,6 +46,7 @@ enum class TSetup {
     OpenFileName,
     OpenFileNameWithoutReservation,
     AppendedOpenFile,
+    ThroughFolderLinks,
 };
 
 const char* NameOf(TSetup s) {
@@ -60,6 +61,7 @@ const char* NameOf(TSetup s) {
     case TSetup::OpenFileName: return "OpenFileName";
     case TSetup::OpenFileNameWithoutReservation: return "OpenFileNameWithoutReservation";
     case TSetup::AppendedOpenFile: return "AppendedOpenFile";
+    case TSetup::ThroughFolderLinks: return "ThroughFolderLinks";
     }
     return "?";
 }
@@ -158,6 +160,21 @@ struct TLayout {
                 unsupported = "fallocate";
             entries[d] = {"in.csv", "out.csv"};
             break;
+        case TSetup::ThroughFolderLinks:
+            // Both names walked part by part: a folder that is a link, `..` after it.
+            fs::create_directories(d / "real" / "sub");
+            fs::create_symlink("real/sub", d / "lnk");
+            inputPath = d / "real" / "sub" / "in.csv";
+            inputName = (d / "lnk" / "in.csv").string();
+            WriteBytes(inputPath, kSample.input);
+            outputFile = d / "real" / "out.csv";
+            WriteBytes(outputFile, kFormer);
+            outputName = (d / "lnk" / ".." / "out.csv").string();
+            former = kFormer;
+            entries[d] = {"lnk", "real"};
+            entries[d / "real"] = {"sub", "out.csv"};
+            entries[d / "real" / "sub"] = {"in.csv"};
+            break;
         }
         expected = appends ? kFormer + kSample.output : kSample.output;
         if (!former)
@@ -232,14 +249,20 @@ bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
         return c.kind == "openat" || c.kind == "write" || c.kind == "fsync" || c.kind == "close" ||
                c.kind == "renameat" || c.kind == "fchmod";
     }
+    // A former file that may not be read is looked at as a path only (its
+    // ACL then stays behind: the new file gets less access, never more).
+    if (c.kind == "openat" && err == EACCES && l.former && !l.direct &&
+        fs::path(c.path).filename() == l.outputFile.filename())
+        return false;
     // The check's descriptor and the folders' are only closed; the file
     // written in place is closed for real.
     if (c.kind == "close")
         return l.direct && (c.path == l.outputFile.string() || c.path == std::string(l.outputName));
     // Only the fdinfo's read among reads: it tells whether to append.
     return c.kind == "openat" || c.kind == "readlinkat" || c.kind == "fstat" || c.kind == "fstatat" ||
-           c.kind == "fstatfs" || c.kind == "write" || c.kind == "fsync" || c.kind == "ftruncate" ||
-           c.kind == "read" || c.kind == "fallocate" || c.kind == "getrlimit" || c.kind == "fstatvfs" ||
+           c.kind == "fstatfs" || c.kind == "faccessat" || c.kind == "lseek" || c.kind == "write" ||
+           c.kind == "fsync" || c.kind == "ftruncate" || c.kind == "read" || c.kind == "fallocate" ||
+           c.kind == "getrlimit" || c.kind == "fstatvfs" ||
            (c.kind == "fcntl" && l.direct);
 }
 
@@ -363,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix,
                                                           TSetup::HardLinkedOutput, TSetup::DanglingLink,
                                                           TSetup::FormerWithAttribute, TSetup::OpenFileName,
                                                           TSetup::OpenFileNameWithoutReservation,
-                                                          TSetup::AppendedOpenFile),
+                                                          TSetup::AppendedOpenFile,
+                                                          TSetup::ThroughFolderLinks),
                                           testing::Values(ENOSPC, EACCES, EIO, EMFILE)),
                          CaseName);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -55,12 +57,13 @@ struct TShared {
         ::chmod(mine.c_str(), 0600);
     }
     // The run's message (or "written") as `user`, 0 for root.
-    std::string RunAs(uid_t user) {
+    std::string RunAs(uid_t user) { return RunAs(user, input, out); }
+    std::string RunAs(uid_t user, const fs::path& from, const fs::path& to) {
         int pipe[2];
         if (::pipe(pipe) != 0)
             return "pipe";
         const pid_t pid = StartChild([&] {
-            const std::string m = Convertir(input.string(), out.string()).value_or("written");
+            const std::string m = Convertir(from.string(), to.string()).value_or("written");
             return ::write(pipe[1], m.data(), m.size()) == static_cast<ssize_t>(m.size()) ? 0 : 1;
         }, user);
         const std::string got = ReadToTheEnd(pipe);
@@ -122,6 +125,85 @@ TEST(SharedFolder, ALinkSwappedInAndOutByAnotherUserNeverReachesTheLinkedFile) {
         std::cout << "\n";
         EXPECT_EQ(ReadBytes(s.mine), "private\n");
         EXPECT_EQ(outcomes[kRefused], kRuns) << "the name is always theirs: every run refused";
+    }
+}
+
+// Another user's link as a FOLDER of the path (/tmp/d -> the converter's
+// home): refused for the output and the input alike, before anything is
+// written; the same link made by the converter is followed.
+TEST(SharedFolder, AFolderLinkPlantedByAnotherUserIsNotFollowedEvenByRoot) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    for (uid_t user : {kConverterUser, uid_t{0}}) {
+        SCOPED_TRACE(user ? "an ordinary user" : "root");
+        TShared s;
+        const fs::path d = s.shared / "d";
+        fs::create_symlink(s.home, d);
+        ::lchown(d.c_str(), kAttackerUser, kAttackerUser);
+        EXPECT_EQ(s.RunAs(user, s.input, d / "notes.txt"), kRefused);
+        EXPECT_EQ(ReadBytes(s.mine), "private\n");
+        const fs::path out = s.dir.Path() / "out.csv";
+        EXPECT_EQ(s.RunAs(user, d / "in.csv", out), "Impossible d'ouvrir le fichier " + (d / "in.csv").string());
+        EXPECT_FALSE(fs::exists(out));
+        // Deeper in the path, and after another link of the converter's own.
+        const fs::path mineToo = s.shared / "mine";
+        fs::create_symlink(d / "..", mineToo);
+        ::lchown(mineToo.c_str(), user, user);
+        EXPECT_EQ(s.RunAs(user, s.input, mineToo / "home" / "notes.txt"), kRefused);
+        EXPECT_EQ(ReadBytes(s.mine), "private\n");
+        ::lchown(d.c_str(), user, user);
+        EXPECT_EQ(s.RunAs(user, d / "in.csv", d / "notes.txt"), "written");
+        EXPECT_EQ(ReadBytes(s.mine), kSmall.output);
+    }
+}
+
+// The other user swaps a folder of the path between a link to the
+// converter's home and a folder of theirs, by rename and by an atomic
+// exchange, 150 runs long: the converter's file never changes.
+TEST(SharedFolder, AFolderSwappedByAnotherUserIsNeverWrittenThrough) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    for (const bool exchange : {false, true}) {
+        for (uid_t user : {kConverterUser, uid_t{0}}) {
+            SCOPED_TRACE(std::string(exchange ? "exchange, " : "rename, ") + (user ? "an ordinary user" : "root"));
+            TShared s;
+            const fs::path d = s.shared / "d", link = s.shared / "l", theirs = s.shared / "f";
+            const pid_t attacker = StartChild([&] {
+                if (::symlink(s.home.c_str(), (exchange ? d : link).c_str()) != 0 || ::mkdir(theirs.c_str(), 0777) != 0)
+                    return 2;
+                for (;;) {
+                    if (exchange) {
+                        ::renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, theirs.c_str(), RENAME_EXCHANGE);
+                    } else {
+                        std::rename(link.c_str(), d.c_str());
+                        std::rename(d.c_str(), link.c_str());
+                        std::rename(theirs.c_str(), d.c_str());
+                        std::rename(d.c_str(), theirs.c_str());
+                    }
+                }
+                return 0;
+            }, kAttackerUser);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!fs::exists(fs::symlink_status(exchange ? d : link)) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            constexpr int kRuns = 150;
+            std::map<std::string, int> outcomes;
+            for (int i = 0; i < kRuns; ++i) {
+                // The input through the same folder every other run.
+                const bool viaInput = i % 2;
+                ++outcomes[s.RunAs(user, viaInput ? d / "in.csv" : s.input, viaInput ? s.dir.Path() / "o.csv"
+                                                                                     : d / "notes.txt")];
+            }
+            ::kill(attacker, SIGKILL);
+            EXPECT_EQ(WaitChild(attacker), 128 + SIGKILL);
+            std::cout << kRuns << " runs:";
+            for (const auto& [what, count] : outcomes)
+                std::cout << " " << count << " " << what << ";";
+            std::cout << "\n";
+            EXPECT_EQ(ReadBytes(s.mine), "private\n");
+            EXPECT_FALSE(fs::exists(s.dir.Path() / "o.csv")) << "the converter's input read through their link";
+        }
     }
 }
 
@@ -217,6 +299,143 @@ TEST(OpenFileNames, StandardOutputGetsTheConversionWhateverItIs) {
             EXPECT_EQ(ReadBytes(log), (what == ">> log" ? "before\n" : "") + kSmall.output);
         }
     }
+}
+
+// Standard output opened by someone else (the `sudo -u` pattern): a pipe
+// or a socket that the converter could not open again by name.
+TEST(OpenFileNames, APipeOrASocketOpenedByAnotherUserTakesTheConversion) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    for (const bool socket : {false, true}) {
+        for (const char* name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/fd/7"}) {
+            SCOPED_TRACE(std::string(socket ? "socket " : "pipe ") + name);
+            TShared s;
+            int ends[2];
+            ASSERT_EQ(socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends), 0);
+            const int reading = ends[0], writing = ends[1];
+            const std::string target = name;
+            const pid_t pid = StartChild([&] {
+                ::close(reading);
+                ::dup2(writing, target == "/dev/fd/7" ? 7 : 1);
+                const auto m = Convertir(s.input.string(), target);
+                if (m)
+                    std::fprintf(stderr, "%s\n", m->c_str());
+                return m ? 1 : 0;
+            }, kConverterUser);
+            ::close(writing);
+            std::string got;
+            char buf[4096];
+            for (ssize_t n; (n = ::read(reading, buf, sizeof buf)) > 0;)
+                got.append(buf, static_cast<std::size_t>(n));
+            ::close(reading);
+            EXPECT_EQ(WaitChild(pid), 0);
+            EXPECT_EQ(got, kSmall.output);
+        }
+    }
+    // The input too: a pipe of root's as /dev/fd/N (as `<(...)` gives).
+    TShared s;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const fs::path out = s.home / "from-pipe.csv";
+    const pid_t pid = StartChild([&] {
+        ::close(ends[1]);
+        return Convertir("/dev/fd/" + std::to_string(ends[0]), out.string()) ? 1 : 0;
+    }, kConverterUser);
+    ::close(ends[0]);
+    ASSERT_EQ(::write(ends[1], kSmall.input.data(), kSmall.input.size()), static_cast<ssize_t>(kSmall.input.size()));
+    ::close(ends[1]);
+    EXPECT_EQ(WaitChild(pid), 0);
+    EXPECT_EQ(ReadBytes(out), kSmall.output);
+}
+
+// `..` after a link is the parent of the folder the link reached, as the
+// system has it, not the name's own parent; for both names.
+TEST(Walk, DotDotAfterALinkIsTheParentOfTheFolderReached) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "a" / "b");
+    fs::create_symlink("a/b", dir.Path() / "l");
+    WriteBytes(dir.Path() / "a" / "in.csv", kSmall.input);
+    WriteBytes(dir.Path() / "in.csv", "lexical\n");
+    const std::string in = (dir.Path() / "l" / ".." / "in.csv").string();
+    const std::string out = (dir.Path() / "l" / ".." / "out.csv").string();
+    ASSERT_EQ(Convertir(in, out), std::nullopt);
+    EXPECT_EQ(ReadBytes(dir.Path() / "a" / "out.csv"), kSmall.output);
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
+    // A final slash or a `..` at the end names a folder.
+    for (const std::string folder : {(dir.Path() / "l" / "").string(), (dir.Path() / "l" / "..").string()})
+        EXPECT_EQ(Convertir(dir.Name("a/in.csv"), folder), kRefused) << folder;
+}
+
+// As many links as the system follows, and not one more: the same answer
+// as the system's own open, for both names.
+TEST(Walk, FortyLinksAreFollowedAndTheFortyFirstIsRefused) {
+    for (const int links : {40, 41}) {
+        SCOPED_TRACE(links);
+        TempDir dir;
+        fs::create_directory(dir.Path() / "f");
+        WriteBytes(dir.Path() / "f" / "in.csv", kSmall.input);
+        WriteBytes(dir.Path() / "f" / "out.csv", "former\n");
+        // A chain of folder links: l0 -> l1 -> ... -> f, each through the one before.
+        for (int i = 0; i < links; ++i)
+            fs::create_symlink(i + 1 == links ? "f" : "l" + std::to_string(i + 1), dir.Path() / ("l" + std::to_string(i)));
+        const std::string in = (dir.Path() / "l0" / "in.csv").string();
+        const std::string out = (dir.Path() / "l0" / "out.csv").string();
+        const int fd = ::open(in.c_str(), O_RDONLY);
+        EXPECT_EQ(fd >= 0, links <= 40) << "the system's own bound";
+        if (fd >= 0)
+            ::close(fd);
+        if (links <= 40) {
+            EXPECT_EQ(Convertir(in, out), std::nullopt);
+            EXPECT_EQ(ReadBytes(dir.Path() / "f" / "out.csv"), kSmall.output);
+        } else {
+            EXPECT_EQ(Convertir(in, dir.Name("o.csv")), "Impossible d'ouvrir le fichier " + in);
+            EXPECT_EQ(Convertir(dir.Name("f/in.csv"), out), "Nom de fichier incorrect");
+            EXPECT_EQ(ReadBytes(dir.Path() / "f" / "out.csv"), "former\n");
+        }
+    }
+}
+
+// Another reader's lease on the output's other name (its input, say) stays
+// whole: the checks never open the output for writing. Two runs into one
+// hard-linked output therefore both succeed.
+TEST(Replacing, AnotherReadersLeaseOnAHardLinkedOutputIsNotBroken) {
+    struct sigaction ignore{}, former{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGIO, &ignore, &former);  // a broken lease would be told by SIGIO
+    TempDir dir;
+    const fs::path in = dir.Path() / "in.csv", out = dir.Path() / "out.csv";
+    WriteBytes(in, kSmall.input);
+    fs::create_hard_link(in, out);
+    const int held = ::open(in.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    if (::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+        ::close(held);
+        ::sigaction(SIGIO, &former, nullptr);
+        GTEST_SKIP() << "no lease on this file system";
+    }
+    const pid_t pid = StartChild([&] { return Convertir(in.string(), out.string()) ? 1 : 0; });
+    EXPECT_EQ(WaitChild(pid), 0);
+    EXPECT_EQ(::fcntl(held, F_GETLEASE), F_RDLCK) << "the lease was broken";
+    ::close(held);
+    EXPECT_EQ(ReadBytes(out), kSmall.output);
+    EXPECT_EQ(ReadBytes(in), kSmall.input);
+    // Two runs at once, each reading the name the other replaces.
+    const SampleExtraction big = MakeSample(20000, "b", std::string(40, '.'), {{"\"CP\"", "\"Cours pr\xE9paratoire\""}});
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        WriteBytes(in, big.input);
+        fs::remove(out);
+        fs::create_hard_link(in, out);
+        std::array<pid_t, 2> runs{};
+        for (pid_t& run : runs)
+            run = StartChild([&] { return Convertir(in.string(), out.string()) ? 1 : 0; });
+        for (pid_t run : runs)
+            EXPECT_EQ(WaitChild(run), 0);
+        EXPECT_EQ(ReadBytes(out), big.output);
+        if (HasFailure())
+            break;
+    }
+    ::sigaction(SIGIO, &former, nullptr);
 }
 
 }  // namespace

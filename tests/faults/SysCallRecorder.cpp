@@ -100,7 +100,12 @@ std::string PathOf(std::intptr_t key) {
 }
 template <class... R>
 std::string Describe(int dir, const char* name, R...) {
-    return dir == AT_FDCWD || name[0] == '/' ? std::string(name) : PathOf(dir) + "/" + name;
+    if (dir == AT_FDCWD || name[0] == '/')
+        return name;
+    const std::string folder = PathOf(dir);
+    if (!*name)
+        return folder;  // the descriptor itself (AT_EMPTY_PATH, a link opened as a path)
+    return folder + (folder.back() == '/' ? "" : "/") + name;
 }
 template <class... R>
 std::string Describe(int fd, R...) {

@@ -95,12 +95,18 @@ TEST(OutputFaults, ARefusedWriteBackHintChangesNothing) {
 }
 
 TEST(OutputFaults, ReadOnlyOutputIsRefusedBeforeAnythingIsWritten) {
-    // Running as root ignores permission bits: refuse the check's open instead.
+    // Running as root ignores permission bits: the system's answer is refused
+    // instead; and the check never opens the file for writing.
     TempDir dir;
     WriteBytes(dir.Path() / "out.csv", "former");
     SysCallScope scope;
+    scope->faccessat = [](int dir, const char* path, int mode, int flags) -> int {
+        if (mode & W_OK) { errno = EACCES; return -1; }
+        return ::faccessat(dir, path, mode, flags);
+    };
     scope->openat = [](int dir, const char* path, int flags, mode_t mode) -> int {
-        if ((flags & O_ACCMODE) == O_WRONLY && !(flags & O_CREAT)) { errno = EACCES; return -1; }
+        if ((flags & O_ACCMODE) != O_RDONLY && !(flags & O_CREAT))
+            ADD_FAILURE() << path << " opened for writing by the check";
         return ::openat(dir, path, flags, mode);
     };
     try {
