@@ -122,6 +122,10 @@ public:
     // The output written in place holds its new content: as after Replace,
     // a signal from now on ends the program as a finished run.
     void Committed() noexcept;
+    // Until ForgetCutBack, a signal that ends the run first ends `file` at
+    // `length`: an append being written goes, the file keeps its bytes.
+    void CutBackOnSignal(const TFileHandle& file, std::uint64_t length) noexcept;
+    void ForgetCutBack() noexcept;
 
 private:
     struct Impl;

@@ -210,3 +210,9 @@ void TOutputPlace::SyncFolder() noexcept {
 void TOutputPlace::Committed() noexcept {
     std::visit([](auto& place) { place.Committed(); }, impl_->place);
 }
+void TOutputPlace::CutBackOnSignal(const TFileHandle& file, std::uint64_t length) noexcept {
+    std::visit([&](auto& place) { place.CutBackOnSignal(FdOf(file), static_cast<off_t>(length)); }, impl_->place);
+}
+void TOutputPlace::ForgetCutBack() noexcept {
+    std::visit([](auto& place) { place.ForgetCutBack(); }, impl_->place);
+}

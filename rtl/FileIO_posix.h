@@ -70,6 +70,8 @@ public:
     void RemoveTemporary() noexcept;
     void SyncFolder() noexcept;
     void Committed() noexcept { signals_.Committed(); }
+    void CutBackOnSignal(int fd, off_t length) noexcept { signals_.CutBackOnSignal(fd, length); }
+    void ForgetCutBack() noexcept { signals_.ForgetCutBack(); }
 
 private:
     int Folder() const { return FdOf(folder_); }
@@ -103,6 +105,8 @@ public:
     void RemoveTemporary() noexcept {}
     void SyncFolder() noexcept {}
     void Committed() noexcept { signals_.Committed(); }
+    void CutBackOnSignal(int fd, off_t length) noexcept { signals_.CutBackOnSignal(fd, length); }
+    void ForgetCutBack() noexcept { signals_.ForgetCutBack(); }
 
 private:
     TOutputSignals signals_;  // SIGXFSZ and SIGPIPE ignored here too; a finished run's exit
@@ -127,6 +131,8 @@ public:
     void RemoveTemporary() noexcept {}
     void SyncFolder() noexcept {}
     void Committed() noexcept { signals_.Committed(); }
+    void CutBackOnSignal(int fd, off_t length) noexcept { signals_.CutBackOnSignal(fd, length); }
+    void ForgetCutBack() noexcept { signals_.ForgetCutBack(); }
 
 private:
     bool HolderAppends();

@@ -260,3 +260,5 @@ void TOutputPlace::RemoveTemporary() noexcept { impl_->RemoveTemporary(); }
 void TOutputPlace::SyncFolder() noexcept { impl_->SyncFolder(); }
 // No signals here to change their meaning.
 void TOutputPlace::Committed() noexcept {}
+void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t) noexcept {}
+void TOutputPlace::ForgetCutBack() noexcept {}

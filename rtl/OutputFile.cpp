@@ -72,6 +72,7 @@ struct TOutputFile::Impl {
                     CutFile(file, *appendFrom);
             } catch (...) {
             }
+            place.ForgetCutBack();  // before the file closes
         }
     }
 
@@ -169,6 +170,7 @@ bool TOutputFile::WriteAgain() {
         const std::uint64_t end = FileLength(d.file);
         ReserveSpace(d.file, end, d.counted);
         d.appendFrom = end;
+        d.place.CutBackOnSignal(d.file, end);  // a signal midway: the append goes too
         break;
     }
     case TOutputKind::NewFile:
@@ -203,6 +205,7 @@ void TOutputFile::Commit() {
     case TOutputKind::AppendedFile:
         d.Flush();
         SyncFile(d.file);
+        d.place.ForgetCutBack();  // before the file closes: its number may be another's
         break;
     case TOutputKind::Device:
         d.Flush();

@@ -75,7 +75,10 @@ void RemoveTemporaries(int sig) {
     const int savedErrno = errno;
     bool removed = false;
     for (const TOutputSignals::TEntry* e = gOutput.first; e; e = e->next) {
-        Sys().unlinkat(e->folder, e->name.get(), 0);
+        if (e->name)
+            Sys().unlinkat(e->folder, e->name.get(), 0);
+        if (e->cutFd >= 0)
+            Sys().ftruncate(e->cutFd, e->cutLength);
         removed = true;
     }
     if (!removed && gOutput.committed.load(std::memory_order_acquire))
@@ -140,20 +143,58 @@ TOutputSignals::~TOutputSignals() {
     gXfsz.Leave();
 }
 
+namespace {
+
+// Both only while the cleaning signals are held.
+void Link(TOutputSignals::TEntry& e) {
+    if (e.linked)
+        return;
+    e.previous = nullptr;
+    e.next = gOutput.first;
+    if (e.next)
+        e.next->previous = &e;
+    gOutput.first = &e;
+    e.linked = true;
+}
+
+void Unlink(TOutputSignals::TEntry& e) {
+    if (!e.linked)
+        return;
+    if (e.previous)
+        e.previous->next = e.next;
+    else
+        gOutput.first = e.next;
+    if (e.next)
+        e.next->previous = e.previous;
+    e.next = e.previous = nullptr;
+    e.linked = false;
+}
+
+}  // namespace
+
 void TOutputSignals::Register(int folder, const char* name) {
-    Forget();
     // Made whole before the handler can see it.
     const std::size_t length = std::strlen(name);
     std::unique_ptr<char[]> copy(new char[length + 1]);
     std::memcpy(copy.get(), name, length + 1);
     const TCleaningSignalsHeld held;
     entry_.folder = folder;
-    entry_.name = std::move(copy);
-    entry_.previous = nullptr;
-    entry_.next = gOutput.first;
-    if (entry_.next)
-        entry_.next->previous = &entry_;
-    gOutput.first = &entry_;
+    entry_.name.swap(copy);  // a former name is freed once out of the handler's sight
+    Link(entry_);
+}
+
+void TOutputSignals::CutBackOnSignal(int fd, off_t length) noexcept {
+    const TCleaningSignalsHeld held;
+    entry_.cutFd = fd;
+    entry_.cutLength = length;
+    Link(entry_);
+}
+
+void TOutputSignals::ForgetCutBack() noexcept {
+    const TCleaningSignalsHeld held;
+    entry_.cutFd = -1;
+    if (!entry_.name)
+        Unlink(entry_);
 }
 
 void TOutputSignals::Committed() noexcept {
@@ -162,17 +203,12 @@ void TOutputSignals::Committed() noexcept {
 }
 
 void TOutputSignals::Forget() noexcept {
-    if (!entry_.name)
+    if (!entry_.linked)
         return;
     {
         const TCleaningSignalsHeld held;
-        if (entry_.previous)
-            entry_.previous->next = entry_.next;
-        else
-            gOutput.first = entry_.next;
-        if (entry_.next)
-            entry_.next->previous = entry_.previous;
-        entry_.next = entry_.previous = nullptr;
+        Unlink(entry_);
+        entry_.cutFd = -1;
     }
     entry_.name.reset();
 }
