@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -71,19 +72,21 @@ bool EcrireUtf8(std::FILE* flux, const std::string& utf8) {
 bool Ecrire(std::FILE* flux, const AnsiString& texte) { return EcrireUtf8(flux, Cp1252ToUtf8(texte)); }
 
 // C0, DEL and C1 controls as \n, \r, \t or \xHH, so that no name breaks a
-// message's one line. Backslashes stay as they are: Windows names hold them.
+// message's one line; so is every byte of a malformed argument that is no
+// part of a character (a raw 0x9B is a terminal's CSI). Backslashes stay as
+// they are: Windows names hold them.
 std::string EchapperControles(const std::string& utf8) {
     std::string sortie;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        unsigned code = static_cast<unsigned char>(utf8[i]);
-        const bool c1 = code == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-        if (c1)
-            code = static_cast<unsigned char>(utf8[++i]);
-        else if (code >= 0x20 && code != 0x7F) {
-            sortie += utf8[i];
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        const std::size_t n = Utf8Sequence(std::string_view(utf8).substr(i), c);
+        const unsigned code = n == 0 ? static_cast<unsigned char>(utf8[i]) : static_cast<unsigned>(c);
+        if (n != 0 && code >= 0x20 && code != 0x7F && (code < 0x80 || code > 0x9F)) {
+            sortie.append(utf8, i, n);
+            i += n;
             continue;
         }
+        i += n == 0 ? 1 : n;
         switch (code) {
         case '\n': sortie += "\\n"; break;
         case '\r': sortie += "\\r"; break;
@@ -96,6 +99,22 @@ std::string EchapperControles(const std::string& utf8) {
         }
     }
     return sortie;
+}
+
+// The first character of a UTF-8 name that Windows-1252 lacks; 0 when a
+// malformed byte comes first.
+char32_t PremierImpossible(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        const std::size_t n = Utf8Sequence(std::string_view(utf8).substr(i), c);
+        char octet;
+        if (n == 0)
+            return 0;
+        if (!UnicodeToCp1252(c, octet))
+            return c;
+        i += n;
+    }
+    return 0;
 }
 
 // One line of the error output.
@@ -141,7 +160,10 @@ int Executer(const std::vector<std::string>& arguments) {
     AnsiString noms[2];
     for (std::size_t i = 0; i < operandes.size(); ++i) {
         if (!Utf8ToCp1252(operandes[i], noms[i])) {
-            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(AvisNomImpossible("")) + operandes[i]), kUsage);
+            const char32_t c = PremierImpossible(operandes[i]);
+            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(AvisNomImpossible("")) + operandes[i] +
+                                           (c ? Cp1252ToUtf8(AvisCaractereImpossible(c)) : std::string())),
+                          kUsage);
         }
     }
     const AnsiString avis = AvisNomsManquants(noms[0], noms[1]);
@@ -151,6 +173,9 @@ int Executer(const std::vector<std::string>& arguments) {
     std::int64_t ligne = 0;
     std::exception_ptr erreur;
     std::string caractere;
+    // A record's place comes first, as a compiler puts it; the other details
+    // follow the message.
+    bool lieu = false;
     try {
         TRapport rapport;
         ConvertirFichier(noms[0], noms[1], &ligne, &rapport);
@@ -160,26 +185,19 @@ int Executer(const std::vector<std::string>& arguments) {
         return kSucces;
     } catch (const EEncodingError& e) {
         // The box can show only the U+ code; a terminal shows the character.
-        if (e.Character != 0)
+        if (e.Character != 0) {
             AppendUtf8(caractere, e.Character);
+            lieu = true;
+        }
+        erreur = std::current_exception();
+    } catch (const EStringListError&) {
+        lieu = true;
         erreur = std::current_exception();
     } catch (...) {
         erreur = std::current_exception();
     }
     std::vector<AnsiString> details = DetailsEchec(erreur, noms[0], ligne);
-    // A record's place comes first, as a compiler puts it; the other details
-    // follow the message.
-    const bool lieu = [&] {
-        try {
-            std::rethrow_exception(erreur);
-        } catch (const EStringListError&) {
-            return true;
-        } catch (const EEncodingError& e) {
-            return e.Character != 0;
-        } catch (...) {
-            return false;
-        }
-    }() && !details.empty();
+    lieu = lieu && !details.empty();
     if (lieu) {
         if (caractere.empty())
             EcrireErreur(details.front() + " :");

@@ -1,7 +1,9 @@
 // Conversion of a RIVO extraction into a QUILDO import file.
 #include "core/UConversion.h"
 
+#include "core/UAvis.h"
 #include "core/UFoncGen.h"
+#include "rtl/FileIdentity.h"
 #include "rtl/OutputFile.h"
 
 #include <cstring>
@@ -120,6 +122,9 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     const TInputEncoding encodage = lignes.LoadFromFile(InputName);
     if (Rapport)
         Rapport->Encodage = encodage;
+    // Written over, the extraction would be lost to its own conversion.
+    if (SameFile(InputName, OutputName))
+        throw Exception(AvisMemeFichier());
     const std::int64_t n = lignes.Count();
     if (RienAConvertir(n))
         return;  // an existing output stays as it is

@@ -60,8 +60,11 @@ bool WellFormedUtf8(const unsigned char* p, std::size_t size) {
     return true;
 }
 
+// UTF-8's, UTF-16's and UTF-32's (FF FE 00 00 is one of UTF-16's too).
 bool HasMark(std::string_view s) {
-    return s.starts_with("\xEF\xBB\xBF") || s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF");
+    using namespace std::string_view_literals;
+    return s.starts_with("\xEF\xBB\xBF") || s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF") ||
+           s.starts_with("\0\0\xFE\xFF"sv);
 }
 
 }  // namespace

@@ -108,13 +108,17 @@ std::size_t Utf16ToCp1252InPlace(char* p, std::size_t size, bool little) {
 TInputEncoding DecodeInput(TFileBytes& bytes) {
     char* p = bytes.data.get();
     const std::size_t size = bytes.size;
-    const std::string_view head(p, size < 3 ? size : 3);
+    const std::string_view head(p, size < 4 ? size : 4);
+    // UTF-32's marks begin like UTF-16's: told apart first, and refused.
+    using namespace std::string_view_literals;
+    if (head == "\xFF\xFE\0\0"sv || head == "\0\0\xFE\xFF"sv)
+        throw EEncodingError("Fichier en UTF-32 : l'enregistrer en UTF-8 ou en Windows-1252", 1, 0);
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
         const bool little = head[0] == '\xFF';
         bytes.size = Utf16ToCp1252InPlace(p, size, little);
         return little ? TInputEncoding::Utf16LE : TInputEncoding::Utf16BE;
     }
-    if (head == "\xEF\xBB\xBF") {
+    if (head.starts_with("\xEF\xBB\xBF")) {
         bytes.size = Utf8ToCp1252InPlace(p, 0, 3, size);
         return TInputEncoding::Utf8;
     }

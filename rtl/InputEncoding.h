@@ -21,6 +21,7 @@ public:
     char32_t Character;
 };
 
+// A UTF-32 byte-order mark is refused by name. Otherwise
 // Windows-1252, unless the block starts with a UTF-8 or UTF-16 byte-order
 // mark, or is well-formed UTF-8 as a whole with at least one byte of 0x80 or
 // more: then it is transcoded to Windows-1252 in place (never longer), the

@@ -141,7 +141,7 @@ TEST(Cli, ControlCharactersInNamesAreEscaped) {
 
     const Result refused = RunCli(dir, {"\xE2\x98\x83\n.csv", "out.csv"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("\xE2\x98\x83\\n.csv\n"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("\xE2\x98\x83\\n.csv (caract\xC3\xA8re U+2603)\n"), std::string::npos) << refused.err;
     EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
 
     const Result option = RunCli(dir, {"-\n"});
@@ -166,14 +166,55 @@ TEST(Cli, MissingNamesGiveTheWindowsNoticeAndStatus2) {
     EXPECT_EQ(RunCli(dir, {"a", "b", "c"}).status, 2);
 }
 
+// The first character Windows-1252 lacks is named by its U+ code; a
+// malformed argument's bytes reach the terminal escaped, C1 ones included.
 TEST(Cli, NamesWindows1252CannotHoldAreRefused) {
     TempDir dir;
-    for (const std::string bad : {"\xE2\x98\x83.csv", "\xFF\xFE.csv"}) {
-        const Result r = RunCli(dir, {bad, dir.Name("out.csv")});
+    const std::string refus = "Nom de fichier impossible \xC3\xA0 \xC3\xA9" "crire en Windows-1252 : ";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"\xE2\x98\x83.csv", "out.csv"}, refus + "\xE2\x98\x83.csv (caract\xC3\xA8re U+2603)\n"},
+        {{"in.csv", "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv"},
+         refus + "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv (caract\xC3\xA8re U+0141)\n"},
+        {{"\xF0\x9F\x98\x80.csv", "out.csv"}, refus + "\xF0\x9F\x98\x80.csv (caract\xC3\xA8re U+1F600)\n"},
+        {{"\xFF\xFE.csv", "out.csv"}, refus + "\\xFF\\xFE.csv\n"},
+        {{"\x9B" "31m.csv", "out.csv"}, refus + "\\x9B31m.csv\n"},
+        // U+009B, a C1 control, is no Windows-1252 character either.
+        {{"a\xC2\x9B\xE2\x98\x83\x85.csv", "out.csv"}, refus + "a\\x9B\xE2\x98\x83\\x85.csv (caract\xC3\xA8re U+009B)\n"},
+        {{"-\x9B" "2J"}, "Option inconnue : -\\x9B2J. Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"},
+    };
+    for (const auto& [args, err] : cases) {
+        const Result r = RunCli(dir, args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("Windows-1252"), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+        EXPECT_EQ(r.err, err);
     }
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
+}
+
+// Two names of one file: refused before anything is written, the
+// extraction kept byte for byte, whichever name comes first.
+TEST(Cli, TheExtractionItselfAsOutputIsRefused) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", kCliInput);
+    fs::create_hard_link(dir.Path() / "in.csv", dir.Path() / "hard.csv");
+    fs::create_symlink("in.csv", dir.Path() / "soft.csv");
+    fs::create_directory(dir.Path() / "sub");
+    fs::create_symlink("../in.csv", dir.Path() / "sub" / "up.csv");
+    const std::string err = "Le fichier pour QUILDO est le fichier extrait de RIVO : choisir un autre nom.\n";
+    for (const std::string& other : {std::string("in.csv"), std::string("./in.csv"), dir.Name("in.csv"), std::string("hard.csv"),
+                                     std::string("soft.csv"), std::string("sub/up.csv")}) {
+        for (bool first : {true, false}) {
+            SCOPED_TRACE(other + (first ? " as output" : " as input"));
+            const Result r = RunCli(dir, first ? std::vector<std::string>{"in.csv", other}
+                                               : std::vector<std::string>{other, "in.csv"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, err);
+            EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), kCliInput);
+        }
+    }
+    std::vector<std::string> names = dir.Entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"hard.csv", "in.csv", "soft.csv", "sub"}));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "soft.csv"));
 }
 
 // What the run noticed goes to stderr after a success; a clean run says

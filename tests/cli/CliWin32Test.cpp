@@ -136,8 +136,45 @@ TEST(CliWin32, MissingNamesAndNamesWindows1252CannotHoldGiveStatus2) {
     const Result snowman = RunCli(dir, {L"\u2603.csv", L"out.csv"});
     EXPECT_EQ(snowman.status, 2u);
     EXPECT_NE(snowman.err.find("Windows-1252"), std::string::npos) << snowman.err;
-    EXPECT_NE(snowman.err.find("\xE2\x98\x83.csv"), std::string::npos) << snowman.err;  // shown in UTF-8
+    EXPECT_NE(snowman.err.find("\xE2\x98\x83.csv (caract\xC3\xA8re U+2603)\n"), std::string::npos)
+        << snowman.err;  // shown in UTF-8, with its code
     EXPECT_EQ(std::count(snowman.err.begin(), snowman.err.end(), '\n'), 1);
+}
+
+// Two names of one file, however spelt: refused before anything is written,
+// the extraction kept byte for byte.
+TEST(CliWin32, TheExtractionItselfAsOutputIsRefused) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", kCliInput);
+    ASSERT_TRUE(::CreateHardLinkW(W(dir.Path() / "hard.csv").c_str(), W(dir.Path() / "in.csv").c_str(), nullptr));
+    const std::string err = "Le fichier pour QUILDO est le fichier extrait de RIVO : choisir un autre nom.\n";
+    for (const std::wstring& other : {std::wstring(L"in.csv"), std::wstring(L".\\in.csv"), std::wstring(L"IN.CSV"),
+                                      W(dir.Path() / "in.csv"), std::wstring(L"hard.csv")}) {
+        const Result r = RunCli(dir, {L"in.csv", other});
+        EXPECT_EQ(r.status, 1u) << r.err;
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), kCliInput);
+    }
+    std::vector<std::string> names = dir.Entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"hard.csv", "in.csv"}));
+}
+
+// An output another program holds open without sharing (a spreadsheet's
+// way): the code, then the words the README gives it.
+TEST(CliWin32, AnOutputHeldOpenGivesTheCodeAndItsWords) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", kCliInput);
+    WriteBytes(dir.Path() / "out.csv", "former");
+    const HANDLE held = ::CreateFileW(W(dir.Path() / "out.csv").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Result r = RunCli(dir, {L"in.csv", L"out.csv"});
+    ::CloseHandle(held);
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.err, "Erreur E/S 32.\nUn autre programme tient le fichier ouvert (un tableur, par exemple) : le "
+                     "fermer, puis convertir de nouveau.\n");
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
 }
 
 TEST(CliWin32, HelpAndVersionAreUtf8WithTheSameLineEndsAsOnLinux) {

@@ -49,19 +49,31 @@ TEST(ConvertirFichier, AnExistingOutputIsRewrittenNotAppendedTo) {
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "f0,f2,\"Petite section\",f13,f15\r\n");
 }
 
-TEST(ConvertirFichier, OutputMayBeTheInputItself) {
+// The extraction is never written over by its own conversion, however the
+// two names reach it; nothing else is written either.
+TEST(ConvertirFichier, TheInputItselfAsOutputIsRefused) {
     TempDir dir;
-    WriteBytes(dir.Path() / "in.csv", kHeading + "\r\n" + Record("\"TPS\"") + "\r\n");
-    ConvertirFichier(dir.Name("in.csv"), dir.Name("in.csv"));
-    EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), "f0,f2,\"Toute petite section\",f13,f15\r\n");
-    EXPECT_EQ(dir.Entries().size(), 1u);
-
-    // A record that fails must not cost the user the extraction itself.
-    const std::string extraction = kHeading + "\r\n" + Record("\"CP\"") + "\r\nshort;line\r\n";
+    const std::string extraction = kHeading + "\r\n" + Record("\"TPS\"") + "\r\n";
     WriteBytes(dir.Path() / "in.csv", extraction);
-    EXPECT_EQ(MessageOf(dir.Name("in.csv"), dir.Name("in.csv")), "Indice de liste hors limites (2)");
-    EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), extraction);
-    EXPECT_EQ(dir.Entries().size(), 1u);
+    test::fs::create_hard_link(dir.Path() / "in.csv", dir.Path() / "hard.csv");
+    test::fs::create_directory(dir.Path() / "sub");
+    std::vector<std::string> outputs = {"in.csv", "./in.csv", "sub/../in.csv", "hard.csv"};
+    std::error_code noLinks;  // Windows gives symbolic links to the privileged only
+    test::fs::create_symlink("in.csv", dir.Path() / "soft.csv", noLinks);
+    if (!noLinks)
+        outputs.push_back("soft.csv");
+    const AnsiString message = "Le fichier pour QUILDO est le fichier extrait de RIVO : choisir un autre nom.";
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(MessageOf(dir.Name("in.csv"), dir.Name(output)), message);
+        EXPECT_EQ(MessageOf(dir.Name(output), dir.Name("in.csv")), message);
+        EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), extraction);
+        EXPECT_EQ(dir.Entries().size(), noLinks ? 3u : 4u);
+    }
+    // Nothing to convert is refused as well: the names are wrong all the same.
+    WriteBytes(dir.Path() / "in.csv", kHeading);
+    EXPECT_EQ(MessageOf(dir.Name("in.csv"), dir.Name("in.csv")), message);
+    EXPECT_EQ(ReadBytes(dir.Path() / "in.csv"), kHeading);
 }
 
 TEST(ConvertirFichier, NothingToConvertTouchesNoOutput) {

@@ -91,6 +91,11 @@ TEST(InputEncoding, WhatWindows1252CannotHoldIsRefusedAndTheOutputKept) {
          "Fichier en UTF-16 mal form\xE9, ligne 1 : octet final isol\xE9", 1, 0},
         {"UTF-8 with mark, malformed", "\xEF\xBB\xBF" "a\n\xE9t\xE9",
          "Fichier en UTF-8 mal form\xE9, ligne 2 : octet 0xE9 inattendu", 2, 0},
+        // Its little-endian mark starts as UTF-16's does.
+        {"UTF-32 LE", std::string("\xFF\xFE\0\0h\0\0\0\n\0\0\0", 12),
+         "Fichier en UTF-32 : l'enregistrer en UTF-8 ou en Windows-1252", 1, 0},
+        {"UTF-32 BE", std::string("\0\0\xFE\xFF\0\0\0h\0\0\0\n", 12),
+         "Fichier en UTF-32 : l'enregistrer en UTF-8 ou en Windows-1252", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -105,6 +110,35 @@ TEST(InputEncoding, WhatWindows1252CannotHoldIsRefusedAndTheOutputKept) {
             EXPECT_EQ(e.Character, c.character);
         }
         EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
+    }
+}
+
+// Windows-1252 text that happens to be well-formed UTF-8 as a whole (an
+// accented capital before a no-break space or a sign) is read as UTF-8: each
+// such pair becomes one character, transcoded when Windows-1252 has it,
+// refused with its line when it has not; never passed on half-read.
+TEST(InputEncoding, Windows1252ThatIsWholeUtf8IsTranscodedOrRefused) {
+    const struct {
+        std::string text;  // as Windows-1252 shows it
+        std::string read;  // "" when refused
+        const char* refusal;
+    } cases[] = {
+        {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9", ""},                      // "Ã©tÃ©" is "été"
+        {"\xC2\xA0\xC3\x89", "\xA0\xC9", ""},                       // "Â" before a no-break space
+        {"\xC5\x93uvre \xE2\x80\x99", "\x9Cuvre \x92", ""},          // "Å“" is "œ", "â€™" is "’"
+        {"a\n\xC9\x92", "",                                      // "É’" is U+0252
+         "Fichier en UTF-8, ligne 2 : caract\xE8re U+0252 impossible \xE0 \xE9" "crire en Windows-1252"},
+        {"\xC4\xB0", "", "Fichier en UTF-8, ligne 1 : caract\xE8re U+0130 impossible \xE0 \xE9" "crire en Windows-1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TFileBytes bytes = TFileBytes::Of(c.text);
+        try {
+            EXPECT_EQ(DecodeInput(bytes), TInputEncoding::Utf8);
+            EXPECT_EQ(std::string(bytes.data.get(), bytes.size), c.read);
+        } catch (const EEncodingError& e) {
+            EXPECT_EQ(e.Message, c.refusal);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // A real full disk: a 2 MiB tmpfs in a mount namespace of the child's own,
-// with the output a second name of the input (replaced: the input stays
+// with the output a second name of another file (replaced: that name stays
 // whole) and with an open file's name written in place (its space reserved
 // first: the former bytes stay whole).
 #include "ProcessSupport.h"
@@ -34,12 +34,12 @@ bool FillLeaving(const fs::path& folder, std::size_t room) {
     return true;
 }
 
-TEST(DiskFull, TheInputUnderASecondNameAndAnInPlaceOutputKeepTheirBytes) {
+TEST(DiskFull, AHardLinkedOutputAndAnInPlaceOutputKeepTheirBytes) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a tmpfs of its own needs root (CI runs as root); skipped";
     const auto& sample = Sample();
     ASSERT_GT(sample.output.size(), 300u * 1024);
-    for (const char* how : {"second name of the input", "open file's name"}) {
+    for (const char* how : {"second name of another file", "open file's name"}) {
         SCOPED_TRACE(how);
         TempDir dir;
         const std::string what = how;
@@ -51,10 +51,10 @@ TEST(DiskFull, TheInputUnderASecondNameAndAnInPlaceOutputKeepTheirBytes) {
             WriteBytes(in, sample.input);
             AnsiString given = out.string();
             int held = -1;
+            WriteBytes(out, "former\r\n");
             if (what[0] == 's') {
-                fs::create_hard_link(in, out);
+                fs::create_hard_link(out, dir.Path() / "other.csv");
             } else {
-                WriteBytes(out, "former\r\n");
                 held = ::open(out.c_str(), O_WRONLY);
                 given = "/proc/self/fd/" + std::to_string(held);
             }
@@ -65,9 +65,9 @@ TEST(DiskFull, TheInputUnderASecondNameAndAnInPlaceOutputKeepTheirBytes) {
                 return 10;
             if (ReadBytes(in) != sample.input)
                 return 11;
-            if (ReadBytes(out) != (what[0] == 's' ? sample.input : std::string("former\r\n")))
+            if (ReadBytes(out) != "former\r\n" || (what[0] == 's' && ReadBytes(dir.Path() / "other.csv") != "former\r\n"))
                 return 12;
-            if (StrayNames(dir.Path(), {"in.csv", "out.csv", "filler"}) != std::vector<std::string>{})
+            if (StrayNames(dir.Path(), {"in.csv", "out.csv", "other.csv", "filler"}) != std::vector<std::string>{})
                 return 13;
             if (held >= 0)
                 ::close(held);

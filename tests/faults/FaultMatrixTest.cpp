@@ -1,7 +1,8 @@
 // Every system call of a whole run, failed in turn with each errno of a full
 // disk, a refused access, a broken disk and a process out of descriptors:
 // the message is the table's, the input and any former output keep their
-// bytes, no temporary file stays behind, and the next run succeeds.
+// bytes, no temporary file stays behind, and the next run succeeds. An
+// output that is the input is refused, whatever fails, the input whole.
 #include "SysCallRecorder.h"
 
 #include "rtl/SysUtils.h"
@@ -67,6 +68,7 @@ const char* NameOf(TSetup s) {
 }
 
 const std::string kFormer = "former output, kept byte for byte\r\n";
+const std::string kMemeFichier = "Le fichier pour QUILDO est le fichier extrait de RIVO : choisir un autre nom.";
 
 // The files of one run, and what each must hold.
 struct TLayout {
@@ -79,6 +81,7 @@ struct TLayout {
     bool appends = false;                    // in place after the former bytes, cut back on failure
     std::string unsupported;                 // a call the file system lacks, in every run
     std::string expected;                    // outputFile's bytes after a good run
+    bool refused = false;                    // the output is the input: the run refuses it
     int held = -1;                           // the descriptor an open file's name stands for
 
     ~TLayout() {
@@ -108,6 +111,7 @@ struct TLayout {
             outputFile = inputPath;
             outputName = inputName;
             former = kSample.input;
+            refused = true;
             entries[d] = {"in.csv"};
             break;
         case TSetup::OutputThroughLink:
@@ -204,12 +208,13 @@ auto Record(const TLayout& l, int index = -1, long err = 0) {
 }
 
 // Whose call it is, from the record of a clean run.
-enum class TRole { Input, Output, Temporary, Folder };
+enum class TRole { Input, Identity, Output, Temporary, Folder };
 
 struct TCleanRun {
     std::vector<TCall> calls;
     int firstReadAt = -1;    // input side: its open and checks before this one
     int inputClosedAt = -1;  // input side: calls up to this one
+    int identityEnd = -1;    // the two names compared: calls before this one
     int renameAt = -1;       // output in place: calls after this one
 };
 
@@ -217,6 +222,8 @@ TRole RoleOf(const TCleanRun& clean, int index) {
     const TCall& c = clean.calls[static_cast<std::size_t>(index)];
     if (index <= clean.inputClosedAt)
         return TRole::Input;
+    if (index < clean.identityEnd)
+        return TRole::Identity;
     if (c.path.find(".rivo2quildo-") != std::string::npos)
         return TRole::Temporary;
     if (clean.renameAt >= 0 && index > clean.renameAt)
@@ -241,6 +248,8 @@ std::string ExpectedMessage(const TCleanRun& clean, int index, TRole role, int e
 bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
     if (role == TRole::Folder)
         return false;  // the new content is in place already
+    if (role == TRole::Identity)
+        return false;  // a name not looked at is another file: the output's own checks then decide
     if (role == TRole::Input)
         return c.kind == "openat" || c.kind == "read" || c.kind == "fstat";  // not the lease: a second check stands in
     if (role == TRole::Temporary) {
@@ -291,7 +300,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
     {
         TLayout l(setup);
         const auto run = Record(l);
-        ASSERT_EQ(run.result, std::nullopt);
+        ASSERT_EQ(run.result, l.refused ? std::optional<std::string>(kMemeFichier) : std::nullopt);
         clean.calls = run.calls;
         for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
             const TCall& c = clean.calls[static_cast<std::size_t>(i)];
@@ -303,7 +312,13 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
                 clean.renameAt = i;
         }
         ASSERT_GE(clean.inputClosedAt, 0);
-        ASSERT_EQ(clean.renameAt >= 0, !l.direct);
+        // Each name looked at once, unless they are spelt alike.
+        clean.identityEnd = clean.inputClosedAt + 1;
+        while (clean.identityEnd < static_cast<int>(clean.calls.size()) &&
+               clean.identityEnd <= clean.inputClosedAt + 2 &&
+               clean.calls[static_cast<std::size_t>(clean.identityEnd)].kind == "fstatat")
+            ++clean.identityEnd;
+        ASSERT_EQ(clean.renameAt >= 0, !l.direct && !l.refused);
     }
     // In place, a write that fails midway cannot keep the former bytes.
     int firstWriteInPlace = -1;
@@ -323,12 +338,17 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         const std::optional<std::string>& message = run.result;
         ++gFaultPoints;
 
+        if (l.refused && message == kMemeFichier) {
+            EXPECT_FALSE(MustFail(role, call, err, l)) << "the fault went unnoticed";
+            EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
+            l.ExpectNoStrayFile(false);
+            continue;
+        }
         if (message) {
             EXPECT_EQ(*message, ExpectedMessage(clean, i, role, err, l));
-            if (setup != TSetup::OutputIsInput) {
-                EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
-            }
-            // An append is cut back, unless its file is gone already.
+            EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
+            // In place, a write that fails midway cannot keep the former
+            // bytes; an append is cut back, unless its file is gone already.
             const bool appendCutBack = l.appends && !(call.kind == "close" && role == TRole::Output);
             const bool formerKept = !l.direct || appendCutBack || firstWriteInPlace < 0 || i < firstWriteInPlace;
             if (l.former && formerKept) {
@@ -342,20 +362,22 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             }
             l.ExpectNoStrayFile(false);
         } else {
+            EXPECT_FALSE(l.refused) << "the input was converted into itself";
             EXPECT_FALSE(MustFail(role, call, err, l)) << "the fault went unnoticed";
             EXPECT_EQ(ReadBytes(l.outputFile), l.expected);
-            if (setup != TSetup::OutputIsInput) {
-                EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
-            }
+            EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(l.outputName));
             }
             l.ExpectNoStrayFile(true);
-            if (setup == TSetup::OutputIsInput)
-                continue;  // the input is converted already
         }
 
-        // The fault has cleared: the same run now succeeds.
+        // The fault has cleared: the same run now succeeds, or is refused.
+        if (l.refused) {
+            ASSERT_EQ(Record(l).result, kMemeFichier);
+            EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
+            continue;
+        }
         if (l.appends)
             WriteBytes(l.outputFile, kFormer);  // whatever the failed run left
         ASSERT_EQ(Record(l).result, std::nullopt);
@@ -398,8 +420,8 @@ TEST(ShortTransfers, ReadsAndWritesOfAFewBytesGiveTheWholeContent) {
         TLayout l(s);
         TSysCallRecorder recorder;
         recorder.LimitTransfers(4093);
-        ASSERT_EQ(Convertir(l), std::nullopt);
-        EXPECT_EQ(ReadBytes(l.outputFile), kSample.output);
+        ASSERT_EQ(Convertir(l), l.refused ? std::optional<std::string>(kMemeFichier) : std::nullopt);
+        EXPECT_EQ(ReadBytes(l.outputFile), l.refused ? kSample.input : kSample.output);
         l.ExpectNoStrayFile(true);
     }
 }

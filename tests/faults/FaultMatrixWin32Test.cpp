@@ -1,7 +1,8 @@
 // Every Win32 call of a whole run, failed in turn with the codes of a full
 // disk, a refused access, a file held by another program and a write fault:
 // the message is the table's, the input and any former output keep their
-// bytes, no temporary file stays behind, and the next run succeeds.
+// bytes, no temporary file stays behind, and the next run succeeds. An
+// output that is the input is refused, whatever fails, the input whole.
 #ifdef _WIN32
 
 #include "SysCallRecorder.h"
@@ -34,12 +35,15 @@ const std::string& Former() {
     return former;
 }
 
+const std::string kMemeFichier = "Le fichier pour QUILDO est le fichier extrait de RIVO : choisir un autre nom.";
+
 struct TLayout {
     TempDir dir;
     fs::path input, output;
     std::optional<std::string> former;
     std::set<std::string> names;   // the folder's names after a run
     bool direct = false;
+    bool refused = false;          // the output is the input: the run refuses it
 
     explicit TLayout(TSetup setup) {
         input = dir.Path() / "in.csv";
@@ -56,6 +60,7 @@ struct TLayout {
             output = input;
             former = kSample.input;
             names = {"in.csv"};
+            refused = true;
             break;
         case TSetup::HardLinkedOutput:
             WriteBytes(output, Former());
@@ -113,30 +118,42 @@ TEST_P(FaultMatrixWin32, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
 
     std::vector<TCall> clean;
     int inputClosedAt = -1;
+    int identityEnd = -1;  // the two names compared: calls before this one
     {
         TLayout l(setup);
         const auto run = RecordRun([&] { return Convertir(l); });
-        ASSERT_EQ(run.result, std::nullopt);
+        ASSERT_EQ(run.result, l.refused ? std::optional<std::string>(kMemeFichier) : std::nullopt);
         clean = run.calls;
         for (int i = 0; i < static_cast<int>(clean.size()) && inputClosedAt < 0; ++i)
             if (clean[i].kind == "CloseHandle" && clean[i].path == l.input.string())
                 inputClosedAt = i;
         ASSERT_GE(inputClosedAt, 0);
+        // Names spelt alike need no look; otherwise each name is opened,
+        // asked and closed, a missing output only opened.
+        identityEnd = inputClosedAt + 1 + (l.refused ? 0 : 3 + (l.former ? 3 : 1));
     }
 
     for (int i = 0; i < static_cast<int>(clean.size()); ++i) {
         const TCall& call = clean[static_cast<std::size_t>(i)];
         SCOPED_TRACE("call " + std::to_string(i) + ": " + call.kind + " on " + call.path);
         const bool input = i <= inputClosedAt;
+        // A name not looked at is another file: the output's own checks then decide.
+        const bool identity = !input && i < identityEnd;
         TLayout l(setup);
         const auto run = RecordRun([&] { return Convertir(l); }, i, static_cast<long>(err));
         ASSERT_TRUE(run.failed);
         const std::optional<std::string>& message = run.result;
 
+        if (l.refused && message == kMemeFichier) {
+            EXPECT_TRUE(!input || MayPass(call, input, false, err, l)) << "the fault went unnoticed";
+            EXPECT_EQ(ReadBytes(l.input), kSample.input);
+            EXPECT_EQ(l.Present(), l.names);
+            EXPECT_EQ(Convertir(l), kMemeFichier);
+            continue;
+        }
         if (message) {
             EXPECT_EQ(*message, ExpectedMessage(call, input, err, l));
-            if (setup != TSetup::OutputIsInput)
-                EXPECT_EQ(ReadBytes(l.input), kSample.input);
+            EXPECT_EQ(ReadBytes(l.input), kSample.input);
             // Written in place, the writing itself cannot keep the former bytes.
             const bool beforeWriting = !l.direct || call.kind == "CreateFileW" || call.kind == "GetFileType" ||
                                        call.kind == "GetFileInformationByHandle" || call.kind == "SetFilePointerEx" ||
@@ -151,16 +168,22 @@ TEST_P(FaultMatrixWin32, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             EXPECT_EQ(l.Present(), expected);
         } else {
             const bool last = i + 1 == static_cast<int>(clean.size());
-            EXPECT_TRUE(MayPass(call, input, last, err, l)) << "the fault went unnoticed";
+            EXPECT_FALSE(l.refused) << "the input was converted into itself";
+            EXPECT_TRUE(identity || MayPass(call, input, last, err, l)) << "the fault went unnoticed";
             EXPECT_EQ(ReadBytes(l.output), kSample.output);
+            EXPECT_EQ(ReadBytes(l.input), kSample.input);
             EXPECT_EQ(l.Present(), l.names);
-            if (setup == TSetup::OutputIsInput)
-                continue;
         }
 
+        if (l.refused) {
+            EXPECT_EQ(Convertir(l), kMemeFichier) << "after the fault";
+            EXPECT_EQ(ReadBytes(l.input), kSample.input);
+            continue;
+        }
         // A check that fails, or a folder refusing the temporary, leads to
         // the write in place, which reaches the other name too.
-        const bool inPlace = (!input && (call.kind == "GetFileType" || call.kind == "GetFileInformationByHandle")) ||
+        const bool inPlace = (!input && !identity &&
+                              (call.kind == "GetFileType" || call.kind == "GetFileInformationByHandle")) ||
                              (call.kind == "CreateFileW" && IsTemporary(call.path) && err == ERROR_ACCESS_DENIED);
         ASSERT_EQ(Convertir(l), std::nullopt) << "after the fault";
         EXPECT_EQ(ReadBytes(l.output), kSample.output);

@@ -1,8 +1,9 @@
 // A child converting a large file is killed with SIGKILL at random moments:
 // the output is then absent, its former bytes or the whole new content,
 // never a mix (into a dangling link: nothing or the whole output), a
-// hard-linked output's other name (the input itself, for one) keeps its
-// bytes, and whatever else stays behind is a recognisable temporary.
+// hard-linked output's other name keeps its bytes, an output that is the
+// input (by its name or a second one) is refused and the input kept whole,
+// and whatever else stays behind is a recognisable temporary.
 #include "ProcessSupport.h"
 #include "core/UConversion.h"
 #include "rtl/SysUtils.h"
@@ -68,7 +69,7 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 115 / 100;
     std::uniform_int_distribution<long long> moment(0, span);
     int absent = 0, formerKept = 0, complete = 0, finished = 0, leftovers = 0;
-    constexpr int kKills = 180;  // 30 a setup: 60 into hard-linked outputs
+    constexpr int kKills = 180;  // 30 a setup
     for (int k = 0; k < kKills; ++k) {
         const TSetup setup = static_cast<TSetup>(k % kSetups);
         SCOPED_TRACE("kill " + std::to_string(k));
@@ -98,8 +99,9 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const bool wasInput = setup == TSetup::OutputIsInput || setup == TSetup::HardLinkToInput;
         if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+            ASSERT_EQ(WEXITSTATUS(status), wasInput ? 1 : 0);  // refused, or converted
             ++finished;
         }
 
@@ -108,9 +110,9 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
             ++absent;
         } else {
             const std::string bytes = ReadBytes(out);
-            const bool wasInput = setup == TSetup::OutputIsInput || setup == TSetup::HardLinkToInput;
             const std::string& before = wasInput ? sample.input : former;
             if (bytes == sample.output) {
+                EXPECT_FALSE(wasInput) << "the input was written over";
                 ++complete;
             } else {
                 EXPECT_TRUE(setup != TSetup::NewOutput && setup != TSetup::DanglingLink)
@@ -119,9 +121,7 @@ TEST(Kill, AKilledRunLeavesTheFormerOrTheWholeNewOutputNeverAMix) {
                 ++formerKept;
             }
         }
-        if (setup != TSetup::OutputIsInput) {
-            EXPECT_EQ(ReadBytes(in), sample.input);
-        }
+        EXPECT_EQ(ReadBytes(in), sample.input);
         if (setup == TSetup::HardLinkedOutput) {
             EXPECT_EQ(ReadBytes(other), former);
         }

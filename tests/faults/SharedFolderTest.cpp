@@ -395,18 +395,20 @@ TEST(Walk, FortyLinksAreFollowedAndTheFortyFirstIsRefused) {
     }
 }
 
-// Another reader's lease on the output's other name (its input, say) stays
-// whole: the checks never open the output for writing. Two runs into one
-// hard-linked output therefore both succeed.
+// Another reader's lease on the output's other name stays whole: the checks
+// never open the output for writing. Two runs into one hard-linked output
+// therefore both succeed. (The output may not be the input's other name:
+// that run is refused.)
 TEST(Replacing, AnotherReadersLeaseOnAHardLinkedOutputIsNotBroken) {
     struct sigaction ignore{}, former{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGIO, &ignore, &former);  // a broken lease would be told by SIGIO
     TempDir dir;
-    const fs::path in = dir.Path() / "in.csv", out = dir.Path() / "out.csv";
+    const fs::path in = dir.Path() / "in.csv", out = dir.Path() / "out.csv", other = dir.Path() / "other.csv";
     WriteBytes(in, kSmall.input);
-    fs::create_hard_link(in, out);
-    const int held = ::open(in.c_str(), O_RDONLY);
+    WriteBytes(other, "former\n");
+    fs::create_hard_link(other, out);
+    const int held = ::open(other.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     if (::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
         ::close(held);
@@ -416,25 +418,26 @@ TEST(Replacing, AnotherReadersLeaseOnAHardLinkedOutputIsNotBroken) {
     const pid_t pid = StartChild([&] { return Convertir(in.string(), out.string()) ? 1 : 0; });
     EXPECT_EQ(WaitChild(pid), 0);
     EXPECT_EQ(::fcntl(held, F_GETLEASE), F_RDLCK) << "the lease was broken";
-    ::close(held);
     EXPECT_EQ(ReadBytes(out), kSmall.output);
-    EXPECT_EQ(ReadBytes(in), kSmall.input);
-    // Two runs at once, each reading the name the other replaces.
+    EXPECT_EQ(ReadBytes(other), "former\n");
+    // Two runs at once into the output, its other name leased.
     const SampleExtraction big = MakeSample(20000, "b", std::string(40, '.'), {{"\"CP\"", "\"Cours pr\xE9paratoire\""}});
+    WriteBytes(in, big.input);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        WriteBytes(in, big.input);
         fs::remove(out);
-        fs::create_hard_link(in, out);
+        fs::create_hard_link(other, out);
         std::array<pid_t, 2> runs{};
         for (pid_t& run : runs)
             run = StartChild([&] { return Convertir(in.string(), out.string()) ? 1 : 0; });
         for (pid_t run : runs)
             EXPECT_EQ(WaitChild(run), 0);
         EXPECT_EQ(ReadBytes(out), big.output);
+        EXPECT_EQ(::fcntl(held, F_GETLEASE), F_RDLCK) << "the lease was broken";
         if (HasFailure())
             break;
     }
+    ::close(held);
     ::sigaction(SIGIO, &former, nullptr);
 }
 
