@@ -56,11 +56,7 @@ bool EcrireUtf8(std::FILE* flux, const std::string& utf8) {
     HANDLE h = GetStdHandle(flux == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode;
     if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
-        std::wstring large(static_cast<std::size_t>(
-                               MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)),
-                           L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), large.data(),
-                            static_cast<int>(large.size()));
+        const std::wstring large = Utf8ToWide(utf8);
         DWORD ecrits = 0;
         return WriteConsoleW(h, large.data(), static_cast<DWORD>(large.size()), &ecrits, nullptr) &&
                ecrits == large.size();
@@ -212,16 +208,12 @@ int Executer(const std::vector<std::string>& arguments) {
     return kEchec;
 }
 
-// TexteException's words for std::bad_alloc, as UTF-8, for when even they
-// cannot be made.
-const char kPlusDeMemoire[] = "M\xC3\xA9moire insuffisante.\n";
-
 // Whatever escapes, even before the conversion's own try (the arguments'
 // copies under a tight memory limit), is a message and exit 1, never an abort.
 template <class F>
 int Proteger(F executer) {
     if (!GarderMemoirePourMessages()) {
-        std::fputs(kPlusDeMemoire, stderr);
+        WriteOutOfMemory();
         return kEchec;
     }
     try {
@@ -230,7 +222,7 @@ int Proteger(F executer) {
         try {
             EcrireErreur(TexteException(std::current_exception()));
         } catch (...) {
-            std::fputs(kPlusDeMemoire, stderr);
+            WriteOutOfMemory();
         }
         return kEchec;
     }
@@ -246,13 +238,8 @@ int wmain(int argc, wchar_t** argv) {
         _setmode(_fileno(stdout), _O_BINARY);
         _setmode(_fileno(stderr), _O_BINARY);
         std::vector<std::string> arguments;
-        for (int i = 1; i < argc; ++i) {
-            const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-            std::string utf8(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-            WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, utf8.data(), n, nullptr, nullptr);
-            utf8.resize(utf8.size() - 1);
-            arguments.push_back(std::move(utf8));
-        }
+        for (int i = 1; i < argc; ++i)
+            arguments.push_back(WideToUtf8(argv[i]));
         return Executer(arguments);
     });
 }

@@ -8,11 +8,11 @@ void TCodesFrequents::Compter(std::string_view code) {
         ++it->second;
         return;
     }
-    if (table_.size() < Capacite) {
+    if (table_.size() < kCapacite) {
         table_.emplace(code, 1);
         return;
     }
-    // Each such step takes Capacite counts away for the one it drops, so they
+    // Each such step takes kCapacite counts away for the one it drops, so they
     // cost no more than the counts themselves.
     deborde_ = true;
     for (auto it = table_.begin(); it != table_.end();)
@@ -28,7 +28,7 @@ void TCodesFrequents::Recompter(std::string_view code) {
     // A code first met here is counted from its first record: exact as well.
     if (auto it = table_.find(code); it != table_.end())
         ++it->second;
-    else if (table_.size() < 2 * Capacite)
+    else if (table_.size() < 2 * kCapacite)
         table_.emplace(code, 1);
 }
 

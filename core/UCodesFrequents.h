@@ -15,14 +15,14 @@ struct TCodeInconnu {
     std::int64_t Fois = 0;
 };
 
-// First pass: Misra-Gries' table of Capacite counters, which keeps every code
-// seen more than total / (Capacite + 1) times. When it overflowed, a second
+// First pass: Misra-Gries' table of kCapacite counters, which keeps every code
+// seen more than total / (kCapacite + 1) times. When it overflowed, a second
 // pass over the same codes from the start counts its candidates exactly, and
 // the codes first met during it while there is room, so every count shown is
 // exact. The views must stay valid while the table is used (the run's lines).
 class TCodesFrequents {
 public:
-    static constexpr std::size_t Capacite = 64;
+    static constexpr std::size_t kCapacite = 64;
 
     void Compter(std::string_view code);
     // True when the codes outnumbered the table: the counts are not exact

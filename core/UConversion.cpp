@@ -3,22 +3,11 @@
 
 #include "core/UAvis.h"
 #include "core/UFoncGen.h"
+#include "rtl/FileIO.h"
 #include "rtl/FileIdentity.h"
 #include "rtl/OutputFile.h"
 
 #include <cstring>
-
-const TNiveau TableNiveaux[NombreNiveaux] = {
-    {"\"TPS\"", "\"Toute petite section\""},
-    {"\"PS\"", "\"Petite section\""},
-    {"\"MS\"", "\"Moyenne section\""},
-    {"\"GS\"", "\"Grande section\""},
-    {"\"CP\"", "\"Cours pr\xE9paratoire\""},
-    {"\"CE1\"", "\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\""},
-    {"\"CE2\"", "\"Cours \xE9l\xE9mentaire 2\xE8me ann\xE9""e\""},
-    {"\"CM1\"", "\"Cours moyen 1\xE8re ann\xE9""e\""},
-    {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
-};
 
 int IndiceNiveau(std::string_view code) {
     for (int i = 0; i < NombreNiveaux; ++i)
@@ -118,8 +107,10 @@ void Recompter(const TStringList& lignes, TStringList& champs, TCodesFrequents& 
 
 void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours,
                       TRapport* Rapport) {
+    TFileBytes fichier = ReadWholeFile(InputName);
+    const TInputEncoding encodage = DecodeInput(fichier);
     TStringList lignes;
-    const TInputEncoding encodage = lignes.LoadFromFile(InputName);
+    lignes.SetLines(std::move(fichier));
     if (Rapport)
         Rapport->Encodage = encodage;
     // Written over, the extraction would be lost to its own conversion.
@@ -148,8 +139,8 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     if (Rapport) {
         if (codes.Deborde())
             Recompter(lignes, champs, codes);
-        Rapport->CodesInconnus = codes.LesPlusFrequents(TRapport::CodesMontres);
-        Rapport->AutresCodes = codes.PlusDe(TRapport::CodesMontres);
+        Rapport->CodesInconnus = codes.LesPlusFrequents(TRapport::kCodesMontres);
+        Rapport->AutresCodes = codes.PlusDe(TRapport::kCodesMontres);
     }
     sortie.Commit();
 }

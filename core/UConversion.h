@@ -2,11 +2,15 @@
 #pragma once
 
 #include "core/UCodesFrequents.h"
+#include "rtl/AnsiString.h"
 #include "rtl/Classes.h"
+#include "rtl/InputEncoding.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 class TOutputFile;
 
@@ -14,8 +18,25 @@ struct TNiveau {
     std::string_view Code;  // with its double quotes, as it stands in field 14
     std::string_view Nom;   // with its double quotes, Windows-1252
 };
-inline constexpr int NombreNiveaux = 9;
-extern const TNiveau TableNiveaux[NombreNiveaux];
+// In lookup order. The count is the table's own: a row added or taken away
+// changes it everywhere it is used.
+inline constexpr TNiveau TableNiveaux[] = {
+    {"\"TPS\"", "\"Toute petite section\""},
+    {"\"PS\"", "\"Petite section\""},
+    {"\"MS\"", "\"Moyenne section\""},
+    {"\"GS\"", "\"Grande section\""},
+    {"\"CP\"", "\"Cours pr\xE9paratoire\""},
+    {"\"CE1\"", "\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\""},
+    {"\"CE2\"", "\"Cours \xE9l\xE9mentaire 2\xE8me ann\xE9""e\""},
+    {"\"CM1\"", "\"Cours moyen 1\xE8re ann\xE9""e\""},
+    {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
+};
+inline constexpr int NombreNiveaux = static_cast<int>(std::size(TableNiveaux));
+// An empty row would match an empty field 14 and name no level.
+static_assert(std::ranges::all_of(TableNiveaux, [](const TNiveau& n) {
+    return n.Code.size() > 2 && n.Code.front() == '"' && n.Code.back() == '"' && n.Nom.size() > 2 &&
+           n.Nom.front() == '"' && n.Nom.back() == '"';
+}));
 
 // The level's place in TableNiveaux, -1 when the code is none of the table's.
 int IndiceNiveau(std::string_view code);
@@ -57,8 +78,8 @@ struct TRapport {
     // "CP"), by level.
     std::int64_t SansGuillemets[NombreNiveaux] = {};
     // The most frequent codes that matched none, most frequent first (equal
-    // counts in byte order), each with its exact count; at most CodesMontres.
-    static constexpr std::size_t CodesMontres = 5;
+    // counts in byte order), each with its exact count; at most kCodesMontres.
+    static constexpr std::size_t kCodesMontres = 5;
     std::vector<TCodeInconnu> CodesInconnus;
     // More distinct unknown codes than CodesInconnus lists.
     bool AutresCodes = false;

@@ -1,7 +1,7 @@
-// TStringList: items as spans, and the cutting of a file's bytes into lines.
+// TStringList: items as spans, and the cutting of a block of bytes into lines.
 #include "rtl/Classes.h"
 
-#include "rtl/FileIO.h"
+#include "rtl/ReadBlock.h"
 #include "rtl/Scanner.h"
 #include "rtl/SysUtils.h"
 
@@ -58,14 +58,6 @@ void TStringList::CloseGroup() {
 }
 
 void TStringList::RaiseIndexError(std::int64_t index) { throw EStringListError(index); }
-
-TInputEncoding TStringList::LoadFromFile(const AnsiString& fileName) {
-    Clear();  // the former lines' memory goes before the file's comes
-    TFileBytes bytes = ReadWholeFile(fileName);
-    const TInputEncoding encoding = DecodeInput(bytes);
-    SetLines(std::move(bytes));
-    return encoding;
-}
 
 void TStringList::SetLines(TFileBytes bytes) {
     auto file = std::make_unique<TFileBytes>(std::move(bytes));

@@ -2,9 +2,6 @@
 // bytes, a byte or two an item.
 #pragma once
 
-#include "rtl/AnsiString.h"
-#include "rtl/InputEncoding.h"
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +11,8 @@
 
 struct TFileBytes;
 
-// The items are spans of one block of bytes: a whole file's (LoadFromFile,
-// SetLines) or a caller's (Share). An item begins just after the end of the
+// The items are spans of one block of bytes: a whole file's (SetLines) or a
+// caller's (Share). An item begins just after the end of the
 // one before it and the separator that follows, so only where each item ends
 // is kept. The views Strings gives are valid until the list changes, and for
 // shared bytes while those live unchanged.
@@ -45,14 +42,10 @@ public:
     }
     std::string_view operator[](std::int64_t index) const { return Strings(index); }
 
-    // Replaces the content with the lines of the file: a line ends at CR, LF
-    // or CR LF; LF CR is a line end followed by an empty line; a final line
-    // without a line end still counts, and a final line end adds no empty
-    // line. NUL is an ordinary byte. The file's bytes go through DecodeInput
-    // first, whose verdict is returned. Raises EFOpenError when the file
-    // cannot be opened, EEncodingError as DecodeInput does.
-    TInputEncoding LoadFromFile(const AnsiString& fileName);
-    // The same from bytes already read; the list keeps them.
+    // Replaces the content with the lines of a file's bytes, which the list
+    // keeps: a line ends at CR, LF or CR LF; LF CR is a line end followed by
+    // an empty line; a final line without a line end still counts, and a
+    // final line end adds no empty line. NUL is an ordinary byte.
     void SetLines(TFileBytes bytes);
 
     // Empties the list and makes it a list of spans of bytes, which the

@@ -56,6 +56,43 @@ bool FitsFromUtf16(std::basic_string_view<Unit> s) {
     return true;
 }
 
+template <class Unit>
+std::basic_string<Unit> FromUtf8(std::string_view s) {
+    std::basic_string<Unit> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c;
+        std::size_t n = Utf8Sequence(s.substr(i), c);
+        if (n == 0) {
+            c = 0xFFFD;
+            n = 1;
+        }
+        if (c >= 0x10000) {
+            out += static_cast<Unit>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<Unit>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<Unit>(c);
+        }
+        i += n;
+    }
+    return out;
+}
+
+template <class Unit>
+std::string ToUtf8(std::basic_string_view<Unit> s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t u = static_cast<char16_t>(s[i]);
+        if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(static_cast<char16_t>(s[i + 1])))
+            u = 0x10000 + ((u - 0xD800) << 10) + (static_cast<char16_t>(s[++i]) - 0xDC00);
+        else if (IsHighSurrogate(u) || IsLowSurrogate(u))
+            u = 0xFFFD;
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
 bool IsLower1252(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || c == 0x9A || c == 0x9C ||
            c == 0x9E || c == 0xFF;
@@ -156,6 +193,9 @@ bool Utf8ToCp1252(const std::string& s, AnsiString& out) {
     return true;
 }
 
+std::u16string Utf8ToUtf16(std::string_view s) { return FromUtf8<char16_t>(s); }
+std::string Utf16ToUtf8(std::u16string_view s) { return ToUtf8(s); }
+
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s); }
 bool Utf16FitsCp1252(std::u16string_view s) { return FitsFromUtf16(s); }
 
@@ -164,6 +204,8 @@ std::wstring Cp1252ToWide(const AnsiString& s) { return ToUtf16<wchar_t>(s); }
 
 AnsiString WideToCp1252Lossy(std::wstring_view s) { return LossyFromUtf16(s); }
 bool WideFitsCp1252(std::wstring_view s) { return FitsFromUtf16(s); }
+std::wstring Utf8ToWide(std::string_view s) { return FromUtf8<wchar_t>(s); }
+std::string WideToUtf8(std::wstring_view s) { return ToUtf8(s); }
 #endif
 
 // Lower case sits 0x20 above upper case, but for S, OE and Z caron (0x10)

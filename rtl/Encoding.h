@@ -1,5 +1,8 @@
 // Windows-1252, the program's one character set, at its one edge: to and
-// from the systems' Unicode, and the case of its letters.
+// from the systems' Unicode, and the case of its letters. Every text that
+// crosses to or from a system or a toolkit goes through here, UTF-8 and
+// UTF-16 between themselves included (the command line's arguments and
+// console).
 #pragma once
 
 #include "rtl/AnsiString.h"
@@ -27,6 +30,13 @@ bool UnicodeToCp1252(char32_t c, char& out);
 // guess would name another file.
 bool Utf8ToCp1252(const std::string& s, AnsiString& out);
 
+// UTF-8 and UTF-16 between themselves, for texts that are never Windows-1252
+// (the command line's arguments and what it prints). What is not well formed
+// (a lone surrogate, a byte outside any UTF-8 sequence) becomes U+FFFD, as
+// the systems' own conversions do.
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
+
 // For texts read back from a window, where refusing is no answer: a
 // character Windows-1252 lacks becomes '?', one for each character (a
 // surrogate pair is one), as Windows' own conversion does.
@@ -39,6 +49,8 @@ bool Utf16FitsCp1252(std::u16string_view s);
 std::wstring Cp1252ToWide(const AnsiString& s);
 AnsiString WideToCp1252Lossy(std::wstring_view s);
 bool WideFitsCp1252(std::wstring_view s);
+std::wstring Utf8ToWide(std::string_view s);
+std::string WideToUtf8(std::wstring_view s);
 #endif
 
 // The case of the Windows-1252 letters, accented ones included (0xE9 and

@@ -10,8 +10,8 @@
 #include <memory>
 #include <sys/types.h>
 
-// What the scopes below share: each changes the whole process's signal
-// state for its lifetime, so none is copied.
+// What the classes below share: each changes the whole process's signal
+// state, so none is copied.
 class TSignalScope {
 public:
     TSignalScope(const TSignalScope&) = delete;
@@ -73,8 +73,9 @@ private:
     bool held_ = false;  // whether the system took the mask: only then is it put back
 };
 
-// From the first one on, the lease-break signal (SIGIO) is ignored for the
-// rest of the program: a break may come after the input is closed.
+// Made before a lease is asked for. From the first one on, the lease-break
+// signal (SIGIO) is ignored for the rest of the program, its end changing
+// nothing: a break may come after the input is closed.
 class TLeaseSignal : TSignalScope {
 public:
     TLeaseSignal();

@@ -1,6 +1,7 @@
 // Messages of the run-time layer's exceptions, in the program's French.
 #include "rtl/SysUtils.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -18,6 +19,8 @@ void GiveBackReserve() {
     gReserve = nullptr;
 }
 }  // namespace
+
+void WriteOutOfMemory() noexcept { std::fputs("M\xC3\xA9moire insuffisante.\n", stderr); }
 
 bool GarderMemoirePourMessages() {
     gReserve = std::malloc(kReserve);

@@ -54,6 +54,11 @@ AnsiString TexteException(std::exception_ptr e);
 // that much is there: the caller then says "M\xE9moire insuffisante." itself.
 bool GarderMemoirePourMessages();
 
+// The last resort of both front ends, for when not even that message can be
+// made: TexteException's words for std::bad_alloc, as UTF-8 and a line of
+// their own, written to the error output from static memory.
+void WriteOutOfMemory() noexcept;
+
 // Windows file-interface codes the layer produces.
 namespace WinError {
 constexpr int FileNotFound = 2;

@@ -10,6 +10,7 @@
 #endif
 
 #include "rtl/Classes.h"
+#include "rtl/LoadFromFile.h"
 #include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
@@ -121,7 +122,7 @@ inline std::string ReadFailure(TInject inject) {
     inject(*scope);
     TStringList list;
     try {
-        list.LoadFromFile(dir.Name("in.csv"));
+        LoadFromFile(list, dir.Name("in.csv"));
     } catch (const EInOutError& e) {
         return e.Message;
     }

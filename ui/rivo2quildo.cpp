@@ -7,13 +7,9 @@
 #include <cstdio>
 #include <exception>
 
-namespace {
-const char kPlusDeMemoire[] = "M\xC3\xA9moire insuffisante.\n";  // TexteException's words, as UTF-8
-}
-
 int main() {
     if (!GarderMemoirePourMessages()) {
-        std::fputs(kPlusDeMemoire, stderr);
+        WriteOutOfMemory();
         return 1;
     }
     // What escapes the loop's own error box (no memory left to make the
@@ -29,7 +25,7 @@ int main() {
             const std::string text = Cp1252ToUtf8(TexteException(std::current_exception())) + "\n";
             std::fputs(text.c_str(), stderr);
         } catch (...) {
-            std::fputs(kPlusDeMemoire, stderr);
+            WriteOutOfMemory();
         }
         return 1;
     }

@@ -37,9 +37,8 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
-#include "vcl/Controls.h"
-#include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
+#include "vcl/Types.h"
 
 #include <array>
 #include <functional>

@@ -4,6 +4,7 @@
 
 #include "rtl/AnsiString.h"
 #include "vcl/Graphics.h"
+#include "vcl/Types.h"
 
 #include <functional>
 #include <memory>
@@ -40,16 +41,6 @@ private:
     TComponent* owner_;
     AnsiString name_;
     std::vector<TComponent*> components_;
-};
-
-struct TRect {
-    int Left = 0, Top = 0, Width = 0, Height = 0;
-    bool operator==(const TRect&) const = default;
-};
-
-struct TSize {
-    int Width = 0, Height = 0;
-    bool operator==(const TSize&) const = default;
 };
 
 class TControl;

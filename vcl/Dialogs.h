@@ -2,34 +2,11 @@
 // are shown, and kept afterwards, so a second Execute starts from the last choice.
 #pragma once
 
+#include "rtl/AnsiString.h"
 #include "vcl/Controls.h"
+#include "vcl/Types.h"
 
-#include <cstdint>
-#include <initializer_list>
 #include <memory>
-
-enum TOpenOption : std::uint8_t {
-    ofOverwritePrompt,   // ask before choosing an existing file
-    ofHideReadOnly,      // no read-only check box (the Qt dialog has none anyway)
-    ofNoChangeDir,       // keep the current folder after a confirmed dialog
-    ofFileMustExist,     // refuse a name that designates no file
-    ofEnableSizing,
-};
-
-// A set of TOpenOption.
-class TOpenOptions {
-public:
-    constexpr TOpenOptions() = default;
-    constexpr TOpenOptions(std::initializer_list<TOpenOption> options) {
-        for (TOpenOption o : options) bits_ |= Bit(o);
-    }
-    constexpr bool Contains(TOpenOption o) const { return (bits_ & Bit(o)) != 0; }
-    constexpr bool operator==(const TOpenOptions&) const = default;
-
-private:
-    static constexpr std::uint32_t Bit(TOpenOption o) { return 1u << static_cast<unsigned>(o); }
-    std::uint32_t bits_ = 0;
-};
 
 class TFileDialogImpl;
 

@@ -4,6 +4,7 @@
 
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
 #include <span>

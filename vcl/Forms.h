@@ -2,9 +2,10 @@
 // table of components) is in vcl/FormDescription.h.
 #pragma once
 
+#include "rtl/AnsiString.h"
 #include "vcl/Controls.h"
-#include "vcl/Dialogs.h"
-#include "vcl/StdCtrls.h"
+#include "vcl/Graphics.h"
+#include "vcl/Types.h"
 
 #include <exception>
 #include <functional>

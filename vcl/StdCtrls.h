@@ -1,6 +1,7 @@
 // Labels, one-line edit fields and push buttons. Every text is Windows-1252.
 #pragma once
 
+#include "rtl/AnsiString.h"
 #include "vcl/Controls.h"
 
 class TForm;

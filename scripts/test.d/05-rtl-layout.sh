@@ -2,9 +2,9 @@
 # rtl's layout: every header is named after its body (NAME.cpp, or
 # NAME_posix.cpp / NAME_win32.cpp), unless it is header-only by design; a body
 # in parts (NAME_posix_PART.cpp) shares a private header (NAME_posix.h) that
-# only its parts include; and
-# no system call is made outside the system-call tables, so that the fault
-# suites can reach every one.
+# only its parts include; the line list includes neither the file backend
+# nor the encoding step; and no system call is made outside the system-call
+# tables, so that the fault suites can reach every one.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/test.d/lib/checks.sh
@@ -17,6 +17,13 @@ for header in rtl/*.h; do
   case " $header_only " in *" $name "*) continue ;; esac
   check "$header has no body named after it (rtl/$name.cpp, rtl/${name}_posix.cpp or rtl/${name}_win32.cpp)" \
     bash -c "[ -e rtl/$name.cpp ] || [ -e rtl/${name}_posix.cpp ] || [ -e rtl/${name}_win32.cpp ]"
+done
+
+# The line list holds lines: reading a file and deciding its encoding are the
+# caller's steps (LoadFromFile, ConvertirFichier), not the container's.
+for file in rtl/Classes.h rtl/Classes.cpp; do
+  check "$file includes the file backend or the encoding step" \
+    bash -c "! grep -qE '#include \"rtl/(FileIO(_[a-z]+)?|InputEncoding|LoadFromFile)\.h\"' $file"
 done
 
 # A body's parts: their header and the body they belong to exist, and no

@@ -55,7 +55,7 @@ TEST(Rapport, FrequentCodesAmongManyDistinctOnesHaveExactCounts) {
     EXPECT_EQ(r.CodesInconnus[1].Fois, 400);
     EXPECT_EQ(r.CodesInconnus[2].Code, "tard");
     EXPECT_EQ(r.CodesInconnus[2].Fois, 249);
-    EXPECT_LE(r.CodesInconnus.size(), TRapport::CodesMontres);
+    EXPECT_LE(r.CodesInconnus.size(), TRapport::kCodesMontres);
     for (std::size_t i = 3; i < r.CodesInconnus.size(); ++i)
         EXPECT_EQ(r.CodesInconnus[i].Fois, 1) << r.CodesInconnus[i].Code;
     EXPECT_EQ(r.SansGuillemets[4], 400);

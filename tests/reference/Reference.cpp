@@ -42,18 +42,6 @@ std::vector<std::string> Fields(std::string_view s, char sep) {
     return fields;
 }
 
-const TLevel kLevels[kLevelCount] = {
-    {"\"TPS\"", 5, "\"Toute petite section\"", 22},
-    {"\"PS\"", 4, "\"Petite section\"", 16},
-    {"\"MS\"", 4, "\"Moyenne section\"", 17},
-    {"\"GS\"", 4, "\"Grande section\"", 16},
-    {"\"CP\"", 4, "\"Cours pr\xE9paratoire\"", 20},
-    {"\"CE1\"", 5, "\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\"", 30},
-    {"\"CE2\"", 5, "\"Cours \xE9l\xE9mentaire 2\xE8me ann\xE9""e\"", 30},
-    {"\"CM1\"", 5, "\"Cours moyen 1\xE8re ann\xE9""e\"", 24},
-    {"\"CM2\"", 5, "\"Cours moyen 2\xE8me ann\xE9""e\"", 24},
-};
-
 std::string_view LevelName(std::string_view code) {
     for (const TLevel& level : kLevels)
         if (level.code == code)

@@ -28,8 +28,17 @@ struct TLevel {
     std::string_view name;
     std::size_t nameBytes;
 };
-inline constexpr std::size_t kLevelCount = 9;
-extern const TLevel kLevels[kLevelCount];
+inline constexpr TLevel kLevels[] = {
+    {"\"TPS\"", 5, "\"Toute petite section\"", 22},
+    {"\"PS\"", 4, "\"Petite section\"", 16},
+    {"\"MS\"", 4, "\"Moyenne section\"", 17},
+    {"\"GS\"", 4, "\"Grande section\"", 16},
+    {"\"CP\"", 4, "\"Cours pr\xE9paratoire\"", 20},
+    {"\"CE1\"", 5, "\"Cours \xE9l\xE9mentaire 1\xE8re ann\xE9""e\"", 30},
+    {"\"CE2\"", 5, "\"Cours \xE9l\xE9mentaire 2\xE8me ann\xE9""e\"", 30},
+    {"\"CM1\"", 5, "\"Cours moyen 1\xE8re ann\xE9""e\"", 24},
+    {"\"CM2\"", 5, "\"Cours moyen 2\xE8me ann\xE9""e\"", 24},
+};
 
 // The name of the first level whose code is exactly `code`; empty for none.
 std::string_view LevelName(std::string_view code);

@@ -113,10 +113,33 @@ TEST(Encoding, CaseOfEveryLetterPairAndOfNothingElse) {
     }
 }
 
+// The command line's texts: both ways for what is well formed, U+FFFD for
+// what is not, one for each byte or unit that belongs to no character.
+TEST(Encoding, Utf8AndUtf16BetweenThemselves) {
+    const struct {
+        std::string utf8;
+        std::u16string utf16;
+    } both[] = {
+        {"", u""},
+        {"a\xC3\xA9\xE2\x82\xAC", u"a\u00E9\u20AC"},
+        {"\xF0\x9F\x98\x80\xC5\x81", u"\U0001F600\u0141"},
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\uFFFF\U0010FFFF"},
+    };
+    for (const auto& c : both) {
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+        EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
+    }
+    EXPECT_EQ(Utf8ToUtf16("a\xFF\xC3" "b\xC0\xAF"), u"a\uFFFD\uFFFDb\uFFFD\uFFFD");
+    const char16_t lone[] = {u'a', 0xD83D, u'b', 0xDE00, 0xDE00, 0xD83D};
+    EXPECT_EQ(Utf16ToUtf8({lone, 6}), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 #ifdef _WIN32
 TEST(Encoding, WideStringsAreTheSamePair) {
     EXPECT_EQ(Cp1252ToWide("\xE9\x80"), L"\u00E9\u20AC");
     EXPECT_EQ(WideToCp1252Lossy(L"\u00E9\u0100"), "\xE9?");
+    EXPECT_EQ(Utf8ToWide("\xC3\xA9\xF0\x9F\x98\x80"), L"\u00E9\U0001F600");
+    EXPECT_EQ(WideToUtf8(L"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
 }
 #endif
 

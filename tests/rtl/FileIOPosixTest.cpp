@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include "rtl/Classes.h"
+#include "rtl/LoadFromFile.h"
 #include "rtl/ReadBlock.h"
 #include "OutputSupport.h"
 #include "rtl/SysUtils.h"
@@ -298,7 +299,7 @@ TEST(SpecialFiles, FifoWithoutWriterIsAnEmptyInputAndWithOneIsReadWhole) {
     const auto fifo = dir.Path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     TStringList list;
-    list.LoadFromFile(fifo.string());
+    LoadFromFile(list, fifo.string());
     EXPECT_EQ(list.Count(), 0);
 
     std::thread writer([&] {
@@ -312,7 +313,7 @@ TEST(SpecialFiles, FifoWithoutWriterIsAnEmptyInputAndWithOneIsReadWhole) {
     // The writer may not have opened its end yet: wait for it, as a shell's
     // process substitution would have.
     while (true) {
-        list.LoadFromFile(fifo.string());
+        LoadFromFile(list, fifo.string());
         if (list.Count() > 0)
             break;
         ::usleep(1000);

@@ -1,5 +1,6 @@
 // Whole-file input and replace-on-success output, on any system.
 #include "rtl/Classes.h"
+#include "rtl/LoadFromFile.h"
 #include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "ListSupport.h"
@@ -17,7 +18,7 @@ TEST(LoadFromFile, ReplacesTheFormerContentWithTheFilesLines) {
     TempDir dir;
     WriteBytes(dir.Path() / "in.csv", "a\r\nb\nc");
     TStringList list = test::ListOf("stale");
-    list.LoadFromFile(dir.Name("in.csv"));
+    LoadFromFile(list, dir.Name("in.csv"));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(std::string(list[0]) + std::string(list[1]) + std::string(list[2]), "abc");
 }
@@ -29,7 +30,7 @@ TEST(LoadFromFile, LargeFileAcrossManyReadBlocks) {
         bytes += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
     WriteBytes(dir.Path() / "big.csv", bytes);
     TStringList list;
-    list.LoadFromFile(dir.Name("big.csv"));
+    LoadFromFile(list, dir.Name("big.csv"));
     ASSERT_EQ(list.Count(), 300000);
     EXPECT_EQ(list[299999], "line 299999");
 }

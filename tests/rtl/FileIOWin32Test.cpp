@@ -3,6 +3,7 @@
 #ifdef _WIN32
 
 #include "rtl/Classes.h"
+#include "rtl/LoadFromFile.h"
 #include "OutputSupport.h"
 #include "rtl/SysUtils.h"
 #include "FaultInjection.h"
@@ -198,21 +199,21 @@ TEST(Input, OthersMayReadButNotWrite) {
     TStringList list;
     {
         THeld reader(in, GENERIC_READ, FILE_SHARE_READ);
-        list.LoadFromFile(dir.Name("in.csv"));
+        LoadFromFile(list, dir.Name("in.csv"));
         EXPECT_EQ(list.Count(), 2);
     }
     for (DWORD share : {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE), DWORD(0)}) {
         THeld writer(in, GENERIC_WRITE, share);
         ASSERT_NE(writer.h, INVALID_HANDLE_VALUE);
         try {
-            list.LoadFromFile(dir.Name("in.csv"));
+            LoadFromFile(list, dir.Name("in.csv"));
             ADD_FAILURE() << share;
         } catch (const EFOpenError& e) {
             EXPECT_EQ(e.Message, "Impossible d'ouvrir le fichier " + dir.Name("in.csv"));
         }
     }
     try {
-        list.LoadFromFile(dir.Name(""));  // the folder itself
+        LoadFromFile(list, dir.Name(""));  // the folder itself
         ADD_FAILURE();
     } catch (const EFOpenError&) {
     }
@@ -233,7 +234,7 @@ TEST(Names, WindowsBytesReachTheSystemAsUtf16) {
     const AnsiString out = dir.Path().string() + "\\sortie \xE9.csv";
     WriteBytes(dir.Path() / L"\u00E9l\u00E8ve \u20AC.csv", "a\r\nb");
     TStringList list;
-    list.LoadFromFile(in);
+    LoadFromFile(list, in);
     EXPECT_EQ(list.Count(), 2);
     TOutputFile file(out);
     test::Write(file, "new");

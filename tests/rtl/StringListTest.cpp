@@ -1,6 +1,7 @@
 // The line list against the tests' reference of the line rules, from memory,
 // from a file and read in short blocks; the list's spans and its 64-bit ends.
 #include "rtl/Classes.h"
+#include "rtl/LoadFromFile.h"
 #include "rtl/SysUtils.h"
 #include "FaultInjection.h"
 #include "reference/Reference.h"
@@ -73,7 +74,7 @@ TEST_P(LineList, SameLinesReadFromAFile) {
     test::TempDir dir;
     test::WriteBytes(dir.Path() / "in.csv", bytes);
     TStringList list;
-    list.LoadFromFile(dir.Name("in.csv"));
+    LoadFromFile(list, dir.Name("in.csv"));
     EXPECT_EQ(Items(list), reference::Lines(bytes));
 }
 
@@ -96,7 +97,7 @@ TEST_P(LineList, SameLinesReadInShortBlocksOfAGrowingFile) {
             return r;
         };
         TStringList list;
-        list.LoadFromFile(dir.Name("in.csv"));
+        LoadFromFile(list, dir.Name("in.csv"));
         EXPECT_EQ(Items(list), reference::Lines(bytes)) << "block " << block;
     }
 }
@@ -124,7 +125,7 @@ TEST(LineListMemory, LargeFilesAreReadWholeWhetherSizedOrGrown) {
                     return r;
                 };
             TStringList list;
-            list.LoadFromFile(dir.Name("in.csv"));
+            LoadFromFile(list, dir.Name("in.csv"));
             EXPECT_EQ(Items(list), reference::Lines(bytes)) << size << (grown ? " grown" : " sized");
         }
     }

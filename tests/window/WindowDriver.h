@@ -26,6 +26,7 @@
 #include "rtl/AnsiString.h"
 #include "vcl/Backend.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 // the system's, and names a folder "Folder"); the list's columns are sized
 // from the font, so that they read whole at any dpi.
 #include "vcl/Backend.h"
+#include "vcl/qt/Data.h"
 #include "vcl/qt/Modal.h"
 #include "vcl/qt/Text.h"
 
@@ -26,10 +27,7 @@
 
 namespace {
 
-const QLocale& French() {
-    static const QLocale french(QLocale::French, QLocale::France);
-    return french;
-}
+const QLocale& French() { return QtData().French; }
 
 // The file list's size, type and date columns, in French.
 class FrenchFileList : public QIdentityProxyModel {

@@ -1,12 +1,15 @@
 // Qt backend: the application (QApplication, its own event loop for Run,
-// the error box as a QMessageBox) and the form (a top-level QWidget).
-// Implements: CreateApplicationImpl, CreateFormImpl.
+// the error box as a QMessageBox) and the form (a top-level QWidget); the
+// backend's state.
+// Implements: CreateApplicationImpl, CreateFormImpl, QtData.
 // Departs: Qt sizes the client area, so SetBounds gives it the outer size
 // less the frame the window manager tells of (or an ordinary one); SetFont
 // is the widget's font (Win32's does nothing); the form is activated again
 // after each modal window by TModalScope (vcl/qt/Modal.h), as without a
 // window manager nothing else does.
+#include "rtl/Encoding.h"
 #include "vcl/Backend.h"
+#include "vcl/qt/Data.h"
 #include "vcl/qt/Modal.h"
 #include "vcl/qt/Text.h"
 
@@ -24,22 +27,10 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cerrno>
 #include <filesystem>
+#include <utility>
 
 namespace {
-
-// All of the Qt backend's state that outlives one object; Qt keeps the rest.
-struct TQtData {
-    // Qt keeps argc and argv for the life of the application.
-    int Argc = 1;
-    char* Argv[2] = {program_invocation_name, nullptr};
-};
-
-TQtData& QtData() {
-    static TQtData data;
-    return data;
-}
 
 // What an ordinary sizeable frame with a caption takes from the outer size,
 // where the window manager tells of none.
@@ -92,8 +83,7 @@ QAccessibleInterface* FormFactory(const QString&, QObject* object) {
 class QtForm : public TFormImpl {
 public:
     explicit QtForm(TFormEvents events) : widget_(new FormWidget(std::move(events))) {
-        static const bool factoryInstalled = (QAccessible::installFactory(FormFactory), true);
-        (void)factoryInstalled;
+        if (!std::exchange(QtData().FormFactoryInstalled, true)) QAccessible::installFactory(FormFactory);
         widget_->setAutoFillBackground(true);
     }
     ~QtForm() override { delete widget_.data(); }
@@ -160,7 +150,7 @@ public:
         std::error_code error;
         std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
         if (error) path = program_invocation_name;
-        return FromQString(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+        return Utf16ToCp1252Lossy(Utf8ToUtf16(path));   // Qt's own names are UTF-8 here too
     }
 
     void RunLoop() override {
@@ -188,6 +178,11 @@ private:
 };
 
 }  // namespace
+
+TQtData& QtData() {
+    static TQtData data;
+    return data;
+}
 
 std::unique_ptr<TApplicationImpl> CreateApplicationImpl() { return std::make_unique<QtApplication>(); }
 

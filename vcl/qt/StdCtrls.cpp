@@ -6,6 +6,7 @@
 // Qt has no notification role: a notice is a status bar whose every caption
 // sends NameChanged, and Alert when not empty.
 #include "vcl/Backend.h"
+#include "vcl/qt/Data.h"
 #include "vcl/qt/Text.h"
 
 #include <QAccessible>
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -136,8 +139,7 @@ void Announce(QWidget* widget, QAccessible::Event event) {
 class QtLabel : public QtControl<TLabelImpl, LabelWidget> {
 public:
     explicit QtLabel(QWidget* parent) : QtControl(new LabelWidget(parent), QPalette::WindowText) {
-        static const bool factoryInstalled = (QAccessible::installFactory(NoticeFactory), true);
-        (void)factoryInstalled;
+        if (!std::exchange(QtData().NoticeFactoryInstalled, true)) QAccessible::installFactory(NoticeFactory);
         widget_->setTextFormat(Qt::PlainText);
         widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget_->setMargin(0);

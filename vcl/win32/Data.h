@@ -15,8 +15,14 @@ struct TWin32FaceSizes {
     std::vector<int> CharHeights;   // of a raster face
 };
 
+struct IAccPropServices;
+
 struct TWin32Data {
     bool FormClassRegistered = false;
+    // oleacc's annotation service, asked for once, on the one thread's COM
+    // apartment, and kept for the process's life; null where the system has none.
+    bool AccPropServicesAsked = false;
+    IAccPropServices* AccPropServices = nullptr;
     // The backend's forms: the message loop gives their messages to the dialog manager.
     std::set<HWND> Forms;
     // Ids from 100 on: the dialog manager sends 1 (IDOK) for Enter and 2

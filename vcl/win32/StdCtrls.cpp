@@ -20,6 +20,7 @@
 #include <commctrl.h>
 #include <oleacc.h>
 #include <shellapi.h>
+#include <utility>
 
 namespace {
 
@@ -33,19 +34,17 @@ constexpr GUID RoleProperty{0xcb905ff2, 0x7bd1, 0x4c05, {0xb3, 0xc8, 0xe6, 0xc2,
 constexpr GUID LiveSettingProperty{0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
 constexpr LONG Assertive = 2;
 
-// oleacc's annotation service, on this thread's COM apartment (kept for the
-// process's life); null where the system has none.
+// TWin32Data::AccPropServices, asked for the first time it is needed.
 IAccPropServices* AccPropServices() {
-    static IAccPropServices* services = [] {
-        IAccPropServices* made = nullptr;
-        const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        if (FAILED(init) && init != RPC_E_CHANGED_MODE) return made;
-        if (FAILED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface,
-                                    reinterpret_cast<void**>(&made))))
-            made = nullptr;
-        return made;
-    }();
-    return services;
+    TWin32Data& data = Win32Data();
+    if (std::exchange(data.AccPropServicesAsked, true)) return data.AccPropServices;
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(init) && init != RPC_E_CHANGED_MODE) return nullptr;
+    IAccPropServices* made = nullptr;
+    if (SUCCEEDED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface,
+                                   reinterpret_cast<void**>(&made))))
+        data.AccPropServices = made;
+    return data.AccPropServices;
 }
 
 void Annotate(HWND hwnd, const MSAAPROPID& property, LONG value) {

@@ -1,0 +1,14 @@
+// A text file's lines in one call, for callers that need nothing between the
+// steps: the read, the encoding step and the cut into lines.
+#pragma once
+
+#include "rtl/AnsiString.h"
+#include "rtl/InputEncoding.h"
+
+class TStringList;
+
+// Replaces list's content with the file's lines (TStringList::SetLines'
+// rules), its bytes read whole (ReadWholeFile) and decoded (DecodeInput)
+// first; gives DecodeInput's verdict. Raises what those raise: EFOpenError,
+// EInOutError, EEncodingError.
+TInputEncoding LoadFromFile(TStringList& list, const AnsiString& fileName);
