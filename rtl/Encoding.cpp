@@ -47,13 +47,19 @@ AnsiString LossyFromUtf16(std::basic_string_view<Unit> s) {
     return out;
 }
 
+// The first character Windows-1252 lacks, a pair of surrogates read as one
+// and a lone one as itself; 0 when there is none.
 template <class Unit>
-bool FitsFromUtf16(std::basic_string_view<Unit> s) {
+char32_t FirstMissingFromUtf16(std::basic_string_view<Unit> s) {
     char ch;
-    for (Unit u : s)
-        if (!UnicodeToCp1252(static_cast<char16_t>(u), ch))
-            return false;  // a surrogate included: no Windows-1252 byte is one
-    return true;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char32_t u = static_cast<char16_t>(s[i]);
+        if (UnicodeToCp1252(u, ch)) continue;
+        if (IsHighSurrogate(u) && i + 1 < s.size() && IsLowSurrogate(static_cast<char16_t>(s[i + 1])))
+            return 0x10000 + ((u - 0xD800) << 10) + (static_cast<char16_t>(s[i + 1]) - 0xDC00);
+        return u;
+    }
+    return 0;
 }
 
 template <class Unit>
@@ -197,13 +203,15 @@ std::u16string Utf8ToUtf16(std::string_view s) { return FromUtf8<char16_t>(s); }
 std::string Utf16ToUtf8(std::u16string_view s) { return ToUtf8(s); }
 
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s); }
-bool Utf16FitsCp1252(std::u16string_view s) { return FitsFromUtf16(s); }
+bool Utf16FitsCp1252(std::u16string_view s) { return FirstMissingFromUtf16(s) == 0; }
+char32_t Utf16FirstNotInCp1252(std::u16string_view s) { return FirstMissingFromUtf16(s); }
 
 #ifdef _WIN32
 std::wstring Cp1252ToWide(const AnsiString& s) { return ToUtf16<wchar_t>(s); }
 
 AnsiString WideToCp1252Lossy(std::wstring_view s) { return LossyFromUtf16(s); }
-bool WideFitsCp1252(std::wstring_view s) { return FitsFromUtf16(s); }
+bool WideFitsCp1252(std::wstring_view s) { return FirstMissingFromUtf16(s) == 0; }
+char32_t WideFirstNotInCp1252(std::wstring_view s) { return FirstMissingFromUtf16(s); }
 std::wstring Utf8ToWide(std::string_view s) { return FromUtf8<wchar_t>(s); }
 std::string WideToUtf8(std::wstring_view s) { return ToUtf8(s); }
 #endif

@@ -43,6 +43,9 @@ std::string Utf16ToUtf8(std::u16string_view s);
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s);
 // Whether every character of a window's text has its Windows-1252 byte.
 bool Utf16FitsCp1252(std::u16string_view s);
+// The first character of the text that Windows-1252 lacks, for naming it in
+// a message (a lone surrogate is itself); 0 when every one fits.
+char32_t Utf16FirstNotInCp1252(std::u16string_view s);
 
 #ifdef _WIN32
 // The same pair for the W functions' strings (wchar_t is UTF-16 there).
@@ -51,6 +54,7 @@ AnsiString WideToCp1252Lossy(std::wstring_view s);
 bool WideFitsCp1252(std::wstring_view s);
 std::wstring Utf8ToWide(std::string_view s);
 std::string WideToUtf8(std::wstring_view s);
+char32_t WideFirstNotInCp1252(std::wstring_view s);
 #endif
 
 // The case of the Windows-1252 letters, accented ones included (0xE9 and

@@ -12,6 +12,7 @@ for g in "${groups[@]}"; do
     base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time acl attr e2fsprogs) ;;
     gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n openbox
                 librsvg2-bin dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+                orca speech-dispatcher speech-dispatcher-espeak-ng xdotool procps
                 fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2 fonts-croscore) ;;
     windows) pkgs+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
                     wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils zip wixl msitools

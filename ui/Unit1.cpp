@@ -4,7 +4,11 @@
 
 #include "core/UAvis.h"
 #include "core/UConversion.h"
+#include "core/URapport.h"
 #include "rtl/SysUtils.h"
+
+#include <cstdint>
+#include <vector>
 
 #ifndef _WIN32
 #include "rtl/Encoding.h"
@@ -23,8 +27,23 @@ const char* const ChampRivo = "Fichier extrait de RIVO";
 const char* const ChampQuildo = "Fichier pour QUILDO";
 
 // A name with '?' in place of a letter would name another file, or none.
-void RefuserNomImpossible(bool tientEnAnsi, const char* champ) {
-    if (!tientEnAnsi) throw Exception(AvisNomImpossible(champ));
+// The message as it stands, then the character by its code on a line of
+// its own.
+void RefuserNomImpossible(char32_t caractere, const char* champ) {
+    if (caractere == 0) return;
+    const AnsiString avis = AvisNomImpossible(champ);
+    AnsiString detail = AvisNomImpossible(champ, caractere);
+    if (detail.compare(0, avis.size(), avis) != 0) throw Exception(detail);
+    detail.erase(0, avis.size());
+    detail.erase(0, detail.find_first_not_of(' '));
+    throw Exception(detail.empty() ? avis : avis + "\n" + detail);
+}
+
+// Lines joined for a box.
+AnsiString Lignes(const std::vector<AnsiString>& lignes) {
+    AnsiString texte;
+    for (const AnsiString& ligne : lignes) texte += (texte.empty() ? "" : "\n") + ligne;
+    return texte;
 }
 }  // namespace
 
@@ -66,7 +85,7 @@ void TForm1::Button1Click(TObject*) {
     OpenDialog1->Filter = "Extraction RIVO (*.csv)|*.csv";
     OpenDialog1->FilterIndex = 1;
     if (!OpenDialog1->Execute()) return;
-    RefuserNomImpossible(OpenDialog1->FileNameFitsAnsi, ChampRivo);
+    RefuserNomImpossible(OpenDialog1->FileNameCharNotInAnsi, ChampRivo);
     Edit1->SetText(OpenDialog1->FileName);
 }
 
@@ -75,20 +94,32 @@ void TForm1::Button2Click(TObject*) {
     SaveDialog1->Filter = "Fichier QUILDO (exportrv)|exportrv";
     SaveDialog1->FilterIndex = 1;
     if (!SaveDialog1->Execute()) return;
-    RefuserNomImpossible(SaveDialog1->FileNameFitsAnsi, ChampQuildo);
+    RefuserNomImpossible(SaveDialog1->FileNameCharNotInAnsi, ChampQuildo);
     Edit2->SetText(SaveDialog1->FileName);
 }
 
-// Errors of the conversion leave the handler for the application's error box.
+// Errors of the conversion leave the handler for the application's error
+// box, with what tells where and why on the lines after their message. Once
+// the file is written, records left without a level are told in a box
+// before the program ends.
 void TForm1::Button3Click(TObject*) {
     AnsiString entree = Edit1->Text();
     AnsiString sortie = Edit2->Text();
     AnsiString message = AvisNomsManquants(entree, sortie);
     Label3->SetCaption(message);
     if (!message.empty()) return;
-    RefuserNomImpossible(Edit1->TextFitsAnsi(), ChampRivo);
-    RefuserNomImpossible(Edit2->TextFitsAnsi(), ChampQuildo);
-    ConvertirFichier(entree, sortie);
+    RefuserNomImpossible(Edit1->TextCharNotInAnsi(), ChampRivo);
+    RefuserNomImpossible(Edit2->TextCharNotInAnsi(), ChampQuildo);
+    TRapport rapport;
+    std::int64_t ligne = 0;
+    try {
+        ConvertirFichier(entree, sortie, &ligne, &rapport);
+    } catch (const Exception& e) {
+        const std::vector<AnsiString> details = DetailsEchec(std::current_exception(), entree, ligne);
+        if (details.empty()) throw;
+        throw Exception(e.Message + "\n" + Lignes(details));
+    }
+    if (rapport.SansNiveau() > 0) Application->ShowInformation(Lignes(LignesRapport(rapport, false)));
     Application->Terminate();
 }
 

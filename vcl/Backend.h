@@ -21,10 +21,10 @@
 //   name, as if typed; nothing else happens;
 // - a label's focus control takes the label's text as its accessible name;
 //   a button's accessible name, when set, replaces its caption for screen
-//   readers only; a notice label is announced each time its caption is set,
-//   and the form has a frame's role;
-// - after a modal window (file dialog, question, error box) the form that
-//   owns it is active again, with the keyboard where it was;
+//   readers only, and is its tooltip; a notice label is announced each
+//   time its caption is set, and the form has a frame's role;
+// - after a modal window (file dialog, question, error or information box)
+//   the form that owns it is active again, with the keyboard where it was;
 // - file dialogs: the filter's description shown, its pattern deciding the
 //   listing; no extension added; ofFileMustExist refuses a missing name;
 //   ofOverwritePrompt asks before choosing an existing file; after a
@@ -85,14 +85,16 @@ public:
 class TEditImpl : public TWinControlImpl {
 public:
     virtual AnsiString Text() const = 0;
-    virtual bool TextFitsAnsi() const = 0;
+    // The first character of the text Windows-1252 lacks; 0 when none.
+    virtual char32_t TextCharNotInAnsi() const = 0;
     virtual void SetText(const AnsiString& text) = 0;
 };
 
 class TButtonImpl : public TWinControlImpl {
 public:
     virtual void SetCaption(const AnsiString& caption) = 0;
-    // What screen readers say for the button (empty: its caption).
+    // What screen readers say for the button (empty: its caption), and its
+    // tooltip (empty: none).
     virtual void SetAccessibleName(const AnsiString& name) = 0;
 };
 
@@ -121,7 +123,7 @@ struct TFileDialogRequest {
 struct TFileDialogResult {
     bool Confirmed = false;
     AnsiString FileName;   // full name
-    bool FileNameFitsAnsi = true;
+    char32_t CharNotInAnsi = 0;   // the first one of the chosen name; 0 when none
     int FilterIndex = 1;
 };
 
@@ -144,6 +146,8 @@ public:
     virtual void QuitLoop() = 0;
     // Modal to owner (may be null): the stop icon and one OK button.
     virtual void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) = 0;
+    // The same with the information icon.
+    virtual void ShowInformationBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) = 0;
 };
 
 // What the form tells the layer.

@@ -25,8 +25,10 @@ public:
     int FilterIndex = 1;     // 1-based
     AnsiString FileName;
     // False when the last confirmed choice holds a character Windows-1252
-    // lacks: FileName then has '?' in its place.
+    // lacks: FileName then has '?' in its place, and FileNameCharNotInAnsi
+    // is the first such character (0 when the name fits).
     bool FileNameFitsAnsi = true;
+    char32_t FileNameCharNotInAnsi = 0;
     AnsiString InitialDir;
     AnsiString Title;        // empty: the platform's own title
 

@@ -98,6 +98,10 @@ void TApplication::ShowException(std::exception_ptr e) {
     impl_->ShowErrorBox(title_, TexteException(e), mainForm_ ? &mainForm_->Impl() : nullptr);
 }
 
+void TApplication::ShowInformation(const AnsiString& text) {
+    impl_->ShowInformationBox(title_, text, mainForm_ ? &mainForm_->Impl() : nullptr);
+}
+
 void TApplication::HandleEvent(const std::function<void()>& handler) {
     try {
         handler();

@@ -87,6 +87,9 @@ public:
     // The standard error box: modal, with the title, the stop icon, one OK
     // button and TexteException of e, as the command line shows it.
     void ShowException(std::exception_ptr e);
+    // A box like the error box, with the information icon instead: modal,
+    // the title, one OK button and text as it is; returns when dismissed.
+    void ShowInformation(const AnsiString& text);
     // Runs an event handler; what it raises goes to the error box and the
     // message loop goes on. Backends deliver every event through here.
     void HandleEvent(const std::function<void()>& handler);

@@ -52,6 +52,8 @@ public:
     // Windows-1252 lacks is '?' there, and TextFitsAnsi false.
     AnsiString Text() const;
     bool TextFitsAnsi() const;
+    // The first such character, to name it; 0 when the text fits.
+    char32_t TextCharNotInAnsi() const;
     void SetText(const AnsiString& text);
 
 private:
@@ -67,7 +69,8 @@ public:
     const AnsiString& Caption() const { return caption_; }
     void SetCaption(const AnsiString& caption);
     // What screen readers say for the button, when its caption does not tell
-    // what it does (empty: the caption).
+    // what it does (empty: the caption); the mouse's user reads it as the
+    // button's tooltip.
     void SetAccessibleName(const AnsiString& name);
 
     TNotifyEvent OnClick;

@@ -31,6 +31,17 @@ bool RunLoopUntilItEnds(std::function<void()> first) {
     return !*stoppedByWatchdog;
 }
 
+// A box's text, line by line.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return lines;
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 struct NoticeCase {
@@ -86,8 +97,12 @@ struct FailureCase {
 TEST_F(WindowTest, FailingConversionShowsTheErrorBoxAndKeepsTheWindow) {
     const FailureCase cases[] = {
         {"missing input", "", false, "absent.csv", "Impossible d'ouvrir le fichier absent.csv."},
+        // The record's file and line (the heading is line 1) on a line of
+        // their own; the box's full stop then comes at the end.
         {"too few fields", Heading + test::Record("\"CP\"") + "\r\n" + test::Record("\"CP\"", 15) + "\r\n", true,
-         "court.csv", "Indice de liste hors limites (15)"},
+         "court.csv", "Indice de liste hors limites (15)\ncourt.csv, ligne 3."},
+        {"first record short", Heading + "a;b\r\n" + test::Record("\"CP\""), true, "pasrivo.csv",
+         "Indice de liste hors limites (2)\npasrivo.csv, ligne 2."},
         // A name of spaces is a name: it reaches the conversion as it is.
         {"name of spaces", "", false, "  ", "Impossible d'ouvrir le fichier   "},
     };
@@ -184,25 +199,30 @@ TEST_F(WindowTest, QuitterAndClosingEndTheProgramWithoutConverting) {
 }
 
 // A name typed with a letter Windows-1252 lacks would reach the system with
-// '?' in its place: Convertir refuses it, naming the field, and writes nothing.
+// '?' in its place: Convertir refuses it, naming the field and, on a line of
+// its own, the first such character, and writes nothing.
 TEST_F(WindowTest, ConvertirRefusesANameWindows1252CannotHold) {
     test::WriteBytes(dir_.Path() / "extraction.csv", Heading + test::Record("\"CP\"") + "\r\n");
     struct {
         TEdit* typed;
         TEdit* other;
         AnsiString otherName;
+        std::u16string text;
         const char* box;
     } cases[] = {
-        {Form1->Edit2, Form1->Edit1, Name("extraction.csv"),
-         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO."},
-        {Form1->Edit1, Form1->Edit2, Name("exportrv"),
-         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO."},
+        {Form1->Edit2, Form1->Edit1, Name("extraction.csv"), u"sortie \u0141\u00F3d\u017A.csv",
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO\n(caract\xE8re U+0141)"},
+        {Form1->Edit1, Form1->Edit2, Name("exportrv"), u"sortie \u0141\u00F3d\u017A.csv",
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO\n(caract\xE8re U+0141)"},
+        // Beyond 16 bits: the pair of surrogates is one character.
+        {Form1->Edit1, Form1->Edit2, Name("exportrv"), u"\u00E9t\U0001F600\u0141.csv",
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO\n(caract\xE8re U+1F600)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
         c.other->SetText(c.otherName);
         c.typed->SetText("");
-        TypeUnicodeText(*c.typed, u"sortie \u0141\u00F3d\u017A.csv");
+        TypeUnicodeText(*c.typed, c.text);
         TMessageBoxView box;
         int steps = ClickWithModals(*Form1->Button3, {[&](TModal& m) {
                                         box = m.MessageBox();
@@ -213,5 +233,79 @@ TEST_F(WindowTest, ConvertirRefusesANameWindows1252CannotHold) {
         EXPECT_EQ(box.Icon, TIcon::Stop);
         EXPECT_FALSE(Application->Terminated());
         EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"extraction.csv"}) << "nothing written, no '?' name made";
+    }
+}
+
+// Records left without a level (here every code lost its quotes, as a
+// spreadsheet saving the file does) are told once the file is written, in an
+// information box with the command line's warning; OK ends the program. A
+// clean run has no box (ConvertirWithBothNamesConvertsAndEndsTheProgram).
+TEST_F(WindowTest, ConvertirWarnsOfRecordsWithoutALevelBeforeEnding) {
+    test::WriteBytes(dir_.Path() / "tableur.csv", Heading + test::Record("CP") + "\r\n" + test::Record("CE1") + "\r\n" +
+                                                     test::Record("CP") + "\r\n");
+    Form1->Edit1->SetText(Name("tableur.csv"));
+    Form1->Edit2->SetText(Name("exportrv"));
+
+    TMessageBoxView box;
+    std::string writtenBeforeOk;
+    int steps = ClickWithModals(*Form1->Button3, {[&](TModal& m) {
+                                    box = m.MessageBox();
+                                    writtenBeforeOk = test::ReadBytes(dir_.Path() / "exportrv");
+                                    EXPECT_FALSE(Application->Terminated()) << "ends only once the box is dismissed";
+                                    m.Press(TButtonRole::Ok);
+                                }});
+
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(box.Title, Application->Title());
+    EXPECT_EQ(box.Icon, TIcon::Information);
+    EXPECT_EQ(box.Buttons, std::vector<TButtonRole>{TButtonRole::Ok});
+    const std::vector<std::string> lines = Lines(box.Text);
+    ASSERT_GE(lines.size(), 3u) << box.Text;
+    EXPECT_EQ(lines[0], "Attention : 3 enregistrement(s) sur 3 sans niveau.");
+    EXPECT_NE(lines[1].find("CP (2)"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("CE1 (1)"), std::string::npos) << lines[1];
+    EXPECT_NE(box.Text.find("guillemets"), std::string::npos) << box.Text;
+    EXPECT_EQ(writtenBeforeOk, "f0,f2,,f13,f15\r\nf0,f2,,f13,f15\r\nf0,f2,,f13,f15\r\n");
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// The two names are one file: the run stops before anything is written, in
+// the error box, and the extraction keeps its bytes.
+TEST_F(WindowTest, ConvertirRefusesTheExtractionAsItsOwnOutput) {
+    const std::string extraction = Heading + test::Record("\"CP\"") + "\r\n";
+    test::WriteBytes(dir_.Path() / "extraction.csv", extraction);
+    struct {
+        const char* label;
+        AnsiString output;
+        std::function<void()> make;
+    } cases[] = {
+        {"the same name", Name("extraction.csv"), [] {}},
+#ifdef _WIN32
+        {".\\name", ".\\extraction.csv", [] {}},
+#else
+        {"./name", "./extraction.csv", [] {}},
+        {"a hard link", Name("lien-dur.csv"), [&] { fs::create_hard_link(dir_.Path() / "extraction.csv", dir_.Path() / "lien-dur.csv"); }},
+        {"a symbolic link", Name("lien.csv"), [&] { fs::create_symlink("extraction.csv", dir_.Path() / "lien.csv"); }},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make();
+        const std::vector<std::string> entries = dir_.Entries();
+        Form1->Edit1->SetText(Name("extraction.csv"));
+        Form1->Edit2->SetText(c.output);
+
+        TMessageBoxView box;
+        int steps = ClickWithModals(*Form1->Button3, {[&](TModal& m) {
+                                        box = m.MessageBox();
+                                        m.Press(TButtonRole::Ok);
+                                    }});
+
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(box.Text, "Le fichier pour QUILDO est le fichier extrait de RIVO : choisir un autre nom.");
+        EXPECT_EQ(box.Icon, TIcon::Stop);
+        EXPECT_FALSE(Application->Terminated());
+        EXPECT_EQ(test::ReadBytes(dir_.Path() / "extraction.csv"), extraction);
+        EXPECT_EQ(dir_.Entries(), entries) << "nothing made beside";
     }
 }

@@ -167,8 +167,8 @@ TEST_F(WindowTest, SecondOpeningStartsFromTheFirstChoiceWhoseFolderBecomesCurren
     EXPECT_EQ(again.NameText, "eleves.csv");
 }
 
-// A dialog choice Windows-1252 cannot hold is refused in the error box and
-// the field keeps its former text.
+// A dialog choice Windows-1252 cannot hold is refused in the error box,
+// which names the character, and the field keeps its former text.
 TEST_F(WindowTest, DialogChoiceWindows1252CannotHoldIsRefused) {
     const std::u16string lodz = u"\u0141\u00F3d\u017A.csv";
     Touch(dir_.Path() / lodz);
@@ -178,9 +178,11 @@ TEST_F(WindowTest, DialogChoiceWindows1252CannotHoldIsRefused) {
         const char* box;
     } cases[] = {
         {Form1->Button1, Form1->Edit1,
-         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO."},
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO\n"
+         "(caract\xE8re U+0141)"},
         {Form1->Button2, Form1->Edit2,
-         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO."},
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO\n"
+         "(caract\xE8re U+0141)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);

@@ -114,6 +114,14 @@ TEST_F(WindowTest, EachNameFieldIsNamedByItsLabel) {
     EXPECT_EQ(Form1->Label3->FocusControl(), nullptr);
 }
 
+// The mouse's user reads what a browse button chooses in its tooltip, the
+// words a screen reader says.
+TEST_F(WindowTest, EachBrowseButtonTellsWhatItChoosesInItsTooltip) {
+    EXPECT_EQ(ToolTip(*Form1->Button1), "Choisir le fichier extrait de RIVO");
+    EXPECT_EQ(ToolTip(*Form1->Button2), "Choisir le fichier pour QUILDO");
+    EXPECT_EQ(ToolTip(*Form1->Button3), "") << "Convertir says what it does";
+}
+
 // The browse buttons keep their caption; a screen reader says what each chooses.
 TEST_F(WindowTest, EachBrowseButtonIsNamedByWhatItChooses) {
     EXPECT_EQ(ReadControl(*Form1->Button1).Text, ". . .");

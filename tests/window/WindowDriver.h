@@ -62,6 +62,8 @@ bool DropFiles(TEdit& edit, const std::vector<AnsiString>& files);
 // What a screen reader says on the control, through the platform's
 // accessibility interface.
 AnsiString AccessibleName(TControl& control);
+// The tooltip the mouse's user reads on the control (empty: none).
+AnsiString ToolTip(TControl& control);
 // Why the platform's accessibility cannot tell a button's name apart from
 // its caption here (null: it can).
 const char* ButtonNamesUnreadable();

@@ -289,12 +289,18 @@ void TypeText(TEdit& edit, const AnsiString& text) { TypeUnicodeText(edit, Cp125
 void TypeUnicodeText(TEdit& edit, const std::u16string& text) {
     QWidget* w = WidgetOf(edit);
     w->setFocus();
-    // keyClicks knows ASCII only: other letters go as text with no key code.
-    for (QChar ch : QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))) {
-        if (ch.unicode() < 0x80)
+    // keyClicks knows ASCII only: other letters go as text with no key code,
+    // a pair of surrogates as one character.
+    const QString all = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QChar ch = all[i];
+        if (ch.unicode() < 0x80) {
             QTest::keyClick(w, static_cast<char>(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            continue;
+        }
+        const qsizetype n = ch.isHighSurrogate() && i + 1 < all.size() && all[i + 1].isLowSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, all.mid(i, n), Qt::NoModifier);
+        i += n - 1;
     }
 }
 
@@ -341,6 +347,8 @@ AnsiString AccessibleName(TControl& control) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(WidgetOf(control));
     return a ? FromQString(a->text(QAccessible::Name)) : AnsiString();
 }
+
+AnsiString ToolTip(TControl& control) { return FromQString(WidgetOf(control)->toolTip()); }
 
 const char* ButtonNamesUnreadable() { return nullptr; }
 

@@ -521,6 +521,33 @@ AnsiString AccessibleName(TControl& control) {
     return result.empty() ? NameFromLabelBefore(h) : result;
 }
 
+// The text a tooltip window of this thread holds for the control.
+AnsiString ToolTip(TControl& control) {
+    HWND h = HwndOf(control);
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (HWND tip : windows) {
+        if (ClassOf(tip) != TOOLTIPS_CLASSW) continue;
+        wchar_t text[512] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = GetParent(h);
+        tool.uId = reinterpret_cast<UINT_PTR>(h);
+        tool.lpszText = text;
+        if (!SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) continue;
+        tool.lpszText = text;
+        SendMessageW(tip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+        return WideToCp1252Lossy(text);
+    }
+    return "";
+}
+
 const char* ButtonNamesUnreadable() {
     if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
         return "Wine's oleacc names no push button and keeps no annotation (IAccPropServices)";

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QTreeView>
 
 #include <algorithm>
@@ -63,13 +64,24 @@ private:
 
 // Wide enough for the column's heading and the longest of texts, in the
 // list's font, with room for the padding and the sort arrow.
-int ColumnWidth(const QTreeView& list, int column, std::initializer_list<QString> texts) {
+int ColumnWidth(const QTreeView& list, int column, const QStringList& texts) {
     const QFontMetrics metrics(list.font());
     const QFontMetrics heading(list.header()->font());
     int width = heading.horizontalAdvance(list.model()->headerData(column, Qt::Horizontal).toString()) +
                 heading.averageCharWidth() * 2;
     for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
     return width + metrics.averageCharWidth() * 3;
+}
+
+// The types the dialogs list, as the file model names them (the MIME
+// database's words, in French while the dialog is open): an exportrv file is
+// plain text, an extraction CSV, an empty file has a type of its own.
+QStringList TypeNames() {
+    const QMimeDatabase mime;
+    QStringList names{QStringLiteral("Dossier")};
+    for (const char* type : {"text/plain", "text/csv", "application/x-zerosize", "application/octet-stream"})
+        names << mime.mimeTypeForName(QString::fromLatin1(type)).comment();
+    return names;
 }
 
 // Every column whole, the names with room for about 32 characters, and the
@@ -82,8 +94,7 @@ void SizeColumns(QFileDialog& dialog) {
     const int widths[] = {
         metrics.averageCharWidth() * 32,
         ColumnWidth(*list, 1, {French().formattedDataSize(999999999), French().formattedDataSize(999)}),
-        ColumnWidth(*list, 2, {QStringLiteral("document texte"), QStringLiteral("document CSV"),
-                               QStringLiteral("Dossier")}),
+        ColumnWidth(*list, 2, TypeNames()),
         ColumnWidth(*list, 3, {French().toString(sample, QLocale::ShortFormat)}),
     };
     int total = 0;
@@ -147,7 +158,7 @@ public:
         QString chosen = dialog.selectedFiles().front();
         result.Confirmed = true;
         result.FileName = FromQString(QDir::toNativeSeparators(chosen));
-        result.FileNameFitsAnsi = FitsAnsi(chosen);
+        result.CharNotInAnsi = CharNotInAnsi(chosen);
         result.FilterIndex = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
         if (!request.Options.Contains(ofNoChangeDir)) QDir::setCurrent(QFileInfo(chosen).absolutePath());
         return result;

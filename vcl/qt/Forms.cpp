@@ -1,6 +1,6 @@
 // Qt backend: the application (QApplication, its own event loop for Run,
-// the error box as a QMessageBox) and the form (a top-level QWidget); the
-// backend's state.
+// the error and information boxes as QMessageBox) and the form (a
+// top-level QWidget); the backend's state.
 // Implements: CreateApplicationImpl, CreateFormImpl, QtData.
 // Departs: Qt sizes the client area, so SetBounds gives it the outer size
 // less the frame the window manager tells of (or an ordinary one); SetFont
@@ -165,15 +165,23 @@ public:
     }
 
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
+        ShowBox(QMessageBox::Critical, title, text, owner);
+    }
+
+    void ShowInformationBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
+        ShowBox(QMessageBox::Information, title, text, owner);
+    }
+
+private:
+    static void ShowBox(QMessageBox::Icon icon, const AnsiString& title, const AnsiString& text, TFormImpl* owner) {
         QWidget* parent = owner ? static_cast<QWidget*>(owner->Handle()) : nullptr;
         TModalScope scope(parent);
-        QMessageBox box(QMessageBox::Critical, ToQString(title), ToQString(text), QMessageBox::Ok, parent);
+        QMessageBox box(icon, ToQString(title), ToQString(text), QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     }
 
-private:
     QPointer<QEventLoop> loop_;
 };
 

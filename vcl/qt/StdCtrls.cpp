@@ -3,8 +3,8 @@
 // Implements: CreateLabelImpl, CreateEditImpl, CreateButtonImpl.
 // Departs: no button is ever Qt's default one, so the default-button look
 // never shows; Enter on the focused button clicks it from its own key event.
-// Qt has no notification role: a notice is a status bar whose every caption
-// sends NameChanged, and Alert when not empty.
+// A notice is a status bar whose every caption sends NameChanged, holding a
+// notification shown anew (ObjectShow) with each caption that is not empty.
 #include "vcl/Backend.h"
 #include "vcl/qt/Data.h"
 #include "vcl/qt/Text.h"
@@ -115,15 +115,64 @@ public:
     bool Notice = false;
 };
 
-// A notice as screen readers see it: a status line named by its text.
+// The notice's words as screen readers present them: a notification inside
+// the status line, shown anew with each caption. orca speaks an object of
+// that role when it becomes showing, wherever the keyboard is; it ignores a
+// name change away from the focus, and Qt 6.4 drops Alert on Linux.
+class NoticeTextAccessible : public QAccessibleInterface {
+public:
+    explicit NoticeTextAccessible(QLabel* label) : label_(label) {}
+
+    bool isValid() const override { return !label_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return label_ ? label_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(label_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && label_ ? label_->text() : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        return label_ ? QRect(label_->mapToGlobal(QPoint(0, 0)), label_->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.invisible = !label_ || !label_->isVisible() || label_->text().isEmpty();
+        s.readOnly = true;
+        return s;
+    }
+
+private:
+    QPointer<QLabel> label_;
+};
+
+// A notice as screen readers see it: a status line named by its text, whose
+// one child is the notification above (Qt keeps it until the line goes).
 class NoticeAccessible : public QAccessibleWidget {
 public:
     explicit NoticeAccessible(QWidget* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+    ~NoticeAccessible() override {
+        if (text_) QAccessible::deleteAccessibleInterface(text_);
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
         return QAccessibleWidget::text(t);
     }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index != 0) return nullptr;
+        if (!text_) text_ = QAccessible::registerAccessibleInterface(new NoticeTextAccessible(static_cast<QLabel*>(widget())));
+        return QAccessible::accessibleInterface(text_);
+    }
+    int indexOfChild(const QAccessibleInterface* c) const override { return c && c == child(0) ? 0 : -1; }
+
+private:
+    mutable QAccessible::Id text_ = 0;
 };
 
 QAccessibleInterface* NoticeFactory(const QString&, QObject* object) {
@@ -152,7 +201,12 @@ public:
         widget_->setText(ToQString(caption));
         if (!widget_->Notice) return;
         Announce(widget_, QAccessible::NameChanged);
-        if (!caption.empty()) Announce(widget_, QAccessible::Alert);
+        if (caption.empty() || !QAccessible::isActive()) return;
+        if (QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(widget_.data()))
+            if (QAccessibleInterface* words = bar->child(0)) {
+                QAccessibleEvent shown(words, QAccessible::ObjectShow);
+                QAccessible::updateAccessibility(&shown);
+            }
     }
 
     TSize TextExtent() const override {
@@ -182,7 +236,7 @@ public:
 
     void SetTabStop(bool tabStop) override { widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
     AnsiString Text() const override { return FromQString(widget_->text()); }
-    bool TextFitsAnsi() const override { return FitsAnsi(widget_->text()); }
+    char32_t TextCharNotInAnsi() const override { return CharNotInAnsi(widget_->text()); }
     void SetText(const AnsiString& text) override { widget_->setText(ToQString(text)); }
 };
 
@@ -199,7 +253,10 @@ public:
 
     void SetTabStop(bool tabStop) override { widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
     void SetCaption(const AnsiString& caption) override { widget_->setText(ToQString(caption)); }
-    void SetAccessibleName(const AnsiString& name) override { widget_->setAccessibleName(ToQString(name)); }
+    void SetAccessibleName(const AnsiString& name) override {
+        widget_->setAccessibleName(ToQString(name));
+        widget_->setToolTip(ToQString(name));
+    }
 };
 
 }  // namespace

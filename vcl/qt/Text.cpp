@@ -16,8 +16,8 @@ AnsiString FromQString(const QString& s) {
     return Utf16ToCp1252Lossy({reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())});
 }
 
-bool FitsAnsi(const QString& s) {
-    return Utf16FitsCp1252({reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())});
+char32_t CharNotInAnsi(const QString& s) {
+    return Utf16FirstNotInCp1252({reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())});
 }
 
 QStringList FontFamilies(const AnsiString& face) {

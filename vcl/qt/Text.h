@@ -14,7 +14,8 @@
 QString ToQString(const AnsiString& s);
 // A character Windows-1252 lacks becomes '?', as Windows' own conversion does.
 AnsiString FromQString(const QString& s);
-bool FitsAnsi(const QString& s);
+// The first character Windows-1252 lacks; 0 when none.
+char32_t CharNotInAnsi(const QString& s);
 
 // The face asked for, then Backend.h's fallbacks; Qt takes the first it has.
 QStringList FontFamilies(const AnsiString& face);

@@ -64,7 +64,7 @@ public:
         if (!confirmed) return result;
         result.Confirmed = true;
         result.FileName = WideToCp1252Lossy(file.c_str());
-        result.FileNameFitsAnsi = WideFitsCp1252(file.c_str());
+        result.CharNotInAnsi = WideFirstNotInCp1252(file.c_str());
         result.FilterIndex = ofn.nFilterIndex ? static_cast<int>(ofn.nFilterIndex) : 1;
         // The dialog moves the current folder only while the user browses; a
         // name typed whole must leave it in the chosen file's folder too.

@@ -1,6 +1,7 @@
 // Win32 backend: the application (its message loop, through the dialog
-// manager so that Tab walks the controls; the error box as a MessageBoxW)
-// and the form (a top-level window of our own class); the backend's state.
+// manager so that Tab walks the controls; the error and information boxes
+// as MessageBoxW) and the form (a top-level window of our own class); the
+// backend's state.
 // Implements: CreateApplicationImpl, CreateFormImpl, Win32Data,
 // RegisterChild, UnregisterChild.
 // Departs: SetBounds sizes the outer frame itself, as Windows does, scaled
@@ -196,7 +197,7 @@ void Dispatch(MSG& msg) {
 class Win32Application : public TApplicationImpl {
 public:
     void Initialize() override {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};   // tooltips among the bars
         InitCommonControlsEx(&icc);
     }
 
@@ -234,13 +235,21 @@ public:
     }
 
     void ShowErrorBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
-        HWND parent = owner ? static_cast<HWND>(owner->Handle()) : nullptr;
-        if (parent && !IsWindowVisible(parent)) parent = nullptr;
-        MessageBoxW(parent, Cp1252ToWide(text).c_str(), Cp1252ToWide(title).c_str(),
-                    MB_OK | MB_ICONSTOP | (parent ? 0 : MB_TASKMODAL));
+        ShowBox(MB_ICONSTOP, title, text, owner);
+    }
+
+    void ShowInformationBox(const AnsiString& title, const AnsiString& text, TFormImpl* owner) override {
+        ShowBox(MB_ICONINFORMATION, title, text, owner);
     }
 
 private:
+    static void ShowBox(UINT icon, const AnsiString& title, const AnsiString& text, TFormImpl* owner) {
+        HWND parent = owner ? static_cast<HWND>(owner->Handle()) : nullptr;
+        if (parent && !IsWindowVisible(parent)) parent = nullptr;
+        MessageBoxW(parent, Cp1252ToWide(text).c_str(), Cp1252ToWide(title).c_str(),
+                    MB_OK | icon | (parent ? 0 : MB_TASKMODAL));
+    }
+
     bool quit_ = false;
 };
 

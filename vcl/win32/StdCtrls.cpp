@@ -7,9 +7,10 @@
 // the focused button's, set against the dialog manager's own choice. A
 // button's accessible name and a notice's status role and live setting are
 // oleacc's annotations (IAccPropServices); a notice's caption sends
-// EVENT_OBJECT_NAMECHANGE and EVENT_OBJECT_LIVEREGIONCHANGED. Under Wine
-// only the controls' texts and the events' being sent can be checked: its
-// oleacc names no push button and keeps no annotation.
+// EVENT_OBJECT_NAMECHANGE and EVENT_OBJECT_LIVEREGIONCHANGED; the name is
+// also the button's tooltip (a tooltip control fed its mouse messages).
+// Under Wine only the controls' texts and the events' being sent can be
+// checked: its oleacc names no push button and keeps no annotation.
 #include "vcl/Backend.h"
 #include "rtl/Encoding.h"
 #include "vcl/win32/Child.h"
@@ -208,7 +209,7 @@ public:
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
     AnsiString Text() const override { return WindowText(hwnd_); }
-    bool TextFitsAnsi() const override { return WindowTextFitsAnsi(hwnd_); }
+    char32_t TextCharNotInAnsi() const override { return WindowTextCharNotInAnsi(hwnd_); }
     void SetText(const AnsiString& text) override { SetWindowTextTo(hwnd_, text); }
 
     HBRUSH CtlColor(HDC dc, HBRUSH, COLORREF) override {
@@ -224,6 +225,7 @@ public:
         : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0), onClick_(std::move(onClick)) {}
     ~Win32Button() override {
         if (named_) ClearAnnotations(hwnd_);
+        if (tip_) DestroyWindow(tip_);
     }
 
     void SetTabStop(bool tabStop) override { SetStyleBits(WS_TABSTOP, tabStop ? WS_TABSTOP : 0); }
@@ -231,6 +233,7 @@ public:
 
     void SetAccessibleName(const AnsiString& name) override {
         named_ = !name.empty();
+        SetToolTip(name);
         IAccPropServices* services = AccPropServices();
         if (!services) return;
         if (!named_) return ClearAnnotations(hwnd_);
@@ -246,6 +249,10 @@ public:
     // came (Tab, a click, back from a dialog): the form has no default
     // button, and whatever the dialog manager sets, the focus decides.
     bool OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (tip_ && msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
+            MSG relayed{hwnd_, msg, wParam, lParam, GetMessageTime(), {}};
+            SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+        }
         if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
             focused_ = msg == WM_SETFOCUS;
             SendMessageW(hwnd_, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
@@ -264,9 +271,28 @@ public:
     }
 
 private:
+    // One tooltip window per named button, fed the button's mouse messages.
+    void SetToolTip(const AnsiString& text) {
+        if (tip_) DestroyWindow(tip_);
+        tip_ = nullptr;
+        if (text.empty()) return;
+        tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                               0, 0, parent_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        tipText_ = Cp1252ToWide(text);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND;
+        tool.hwnd = parent_;
+        tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+        tool.lpszText = tipText_.data();
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+
     std::function<void()> onClick_;
     bool focused_ = false;
     bool named_ = false;
+    HWND tip_ = nullptr;
+    std::wstring tipText_;
 };
 
 }  // namespace

@@ -21,7 +21,7 @@ std::wstring WideWindowText(HWND hwnd) {
 
 AnsiString WindowText(HWND hwnd) { return WideToCp1252Lossy(WideWindowText(hwnd)); }
 
-bool WindowTextFitsAnsi(HWND hwnd) { return WideFitsCp1252(WideWindowText(hwnd)); }
+char32_t WindowTextCharNotInAnsi(HWND hwnd) { return WideFirstNotInCp1252(WideWindowText(hwnd)); }
 
 void SetWindowTextTo(HWND hwnd, const AnsiString& text) { SetWindowTextW(hwnd, Cp1252ToWide(text).c_str()); }
 

@@ -9,7 +9,8 @@
 
 // The window's text, lossy as rtl/Encoding's WideToCp1252Lossy.
 AnsiString WindowText(HWND hwnd);
-bool WindowTextFitsAnsi(HWND hwnd);
+// The first character of the window's text Windows-1252 lacks; 0 when none.
+char32_t WindowTextCharNotInAnsi(HWND hwnd);
 // Not SetWindowText: windows.h makes that a macro.
 void SetWindowTextTo(HWND hwnd, const AnsiString& text);
 
