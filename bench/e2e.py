@@ -2,7 +2,9 @@
 """End-to-end benchmark: rivo2quildo-cli (and earlier builds, --compare) against
 cat, the job's limit (read the whole input, write the output's size through a
 temporary, fsync, rename), read-whole-and-write-back references, mawk and gawk
-on one synthetic extraction, the memory warmed before each run. Started by
+on one synthetic extraction. Each program is started right after a mawk run,
+as a user meets it (no memory warmed first); the converter also runs after
+its memory was warmed, and after 3 s idle, for information. Started by
 run-e2e.sh."""
 
 import argparse
@@ -19,6 +21,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIMIT = "limit: read whole, write output's size, tmp+fsync+rename"
 LIMIT_HUGE = "the limit, its block on huge pages"
+WARMED = "rivo2quildo-cli, memory warmed before (information)"
 
 
 def compare_name(index, path):
@@ -57,9 +60,11 @@ def first_difference(a, b):
 
 
 class Tool:
-    def __init__(self, name, argv, to_stdout=False, env=None, idle=False):
+    def __init__(self, name, argv, to_stdout=False, env=None, before="mawk"):
         self.name, self.argv, self.to_stdout, self.env = name, argv, to_stdout, env
-        self.idle = idle  # started after the memory has been left idle, not warmed
+        # What runs just before: "mawk" (a run of mawk, as a user's day has
+        # other programs), "warm" (warm_memory) or "idle" (3 s of nothing).
+        self.before = before
         self.walls, self.rss_kb = [], []
 
     def run(self, output, timing_file):
@@ -67,10 +72,12 @@ class Tool:
             if os.path.exists(leftover):
                 os.remove(leftover)
         os.sync()  # the previous run's dirty pages must not be written back during this one
-        if self.idle:
+        if self.before == "idle":
             time.sleep(IDLE_SECONDS)
-        else:
+        elif self.before == "warm":
             subprocess.run([WARM[0], str(WARM[1])], check=True)
+        else:
+            subprocess.run(MAWK_BEFORE, stdout=subprocess.DEVNULL, env=dict(os.environ, LC_ALL="C"), check=True)
         env = dict(os.environ, **(self.env or {}))
         argv = ["/usr/bin/time", "-v", "-o", timing_file] + [
             a.replace("{out}", output).replace("{out_size}", str(OUT_SIZE)) for a in self.argv]
@@ -86,7 +93,8 @@ class Tool:
 
 
 OUT_SIZE = 0  # the converted output's size, written by the limit's reference
-WARM = ("", 0)  # bench/warm_memory and how much it touches before each run
+WARM = ("", 0)  # bench/warm_memory and how much it touches before a "warm" run
+MAWK_BEFORE = []  # the mawk run before each "mawk" run
 IDLE_SECONDS = 3  # long enough for a virtual machine to give free memory back to its host
 
 
@@ -99,6 +107,8 @@ def main():
     ap.add_argument("--out-dir", default=None, help="where outputs are written (default: the data folder)")
     ap.add_argument("--compare", action="append", default=[],
                     help="another rivo2quildo-cli (an earlier build) timed in the same rounds; may be repeated")
+    ap.add_argument("--short", action="store_true",
+                    help="only the converter, the builds compared, the limits, the warmed row and mawk")
     ap.add_argument("--check-only", action="store_true",
                     help="only check that every program's output is what it should be; no timing")
     args = ap.parse_args()
@@ -112,7 +122,7 @@ def main():
     generator = os.path.join(build, "bench", "gen_extraction")
     cli = os.path.join(build, "cli", "rivo2quildo-cli")
     readwrite = os.path.join(build, "bench", "readwrite")
-    nofsync = os.path.join(build, "bench", "libnofsync.so")
+    nofsync = os.path.join(build, "bench", "nofsync")
     warm = os.path.join(build, "bench", "warm_memory")
     awk_program = os.path.join(HERE, "convert.awk")
 
@@ -124,8 +134,9 @@ def main():
     in_bytes = os.path.getsize(data)
     in_mb = in_bytes / 1e6
     subprocess.run(["cat", data], stdout=subprocess.DEVNULL, check=True)  # page cache warm
-    global WARM, IDLE_SECONDS
+    global WARM, IDLE_SECONDS, MAWK_BEFORE
     WARM = (warm, 2 * in_bytes)
+    MAWK_BEFORE = ["mawk", "-f", awk_program, data]
     if args.check_only:
         IDLE_SECONDS = 0
 
@@ -133,10 +144,9 @@ def main():
     tools = [
         Tool("rivo2quildo-cli", [cli, data, "{out}"]),
         *[Tool(compare_name(i, path), [os.path.abspath(path), data, "{out}"]) for i, path in enumerate(args.compare)],
-        Tool("rivo2quildo-cli, fsync made free (LD_PRELOAD)", [cli, data, "{out}"],
-             env={"LD_PRELOAD": nofsync}),
-        Tool(f"rivo2quildo-cli, memory idle {IDLE_SECONDS} s before, not warmed", [cli, data, "{out}"],
-             idle=True),
+        Tool("rivo2quildo-cli, fsync made free", [nofsync, cli, data, "{out}"]),
+        Tool(WARMED, [cli, data, "{out}"], before="warm"),
+        Tool(f"rivo2quildo-cli, memory idle {IDLE_SECONDS} s before", [cli, data, "{out}"], before="idle"),
         Tool("cat", ["cat", data], to_stdout=True),
         Tool(LIMIT, [readwrite, "--fsync", "--size", "{out_size}", data, "{out}"]),
         Tool(LIMIT_HUGE, [readwrite, "--fsync", "--huge", "--size", "{out_size}", data, "{out}"]),
@@ -145,6 +155,9 @@ def main():
         Tool("mawk", ["mawk", "-f", awk_program, data], to_stdout=True, env=awk_env),
         Tool("gawk", ["gawk", "-f", awk_program, data], to_stdout=True, env=awk_env),
     ]
+    if args.short:
+        keep = {"rivo2quildo-cli", LIMIT, LIMIT_HUGE, WARMED, "mawk"}
+        tools = [t for t in tools if t.name in keep or t.name.startswith("rivo2quildo-cli, build compared")]
     timing_file = os.path.join(out_dir, "time-v.txt")
     outputs = {t.name: os.path.join(out_dir, f"out-{i}.csv") for i, t in enumerate(tools)}
 
@@ -186,44 +199,55 @@ def main():
 
     med = {t.name: statistics.median(t.walls) for t in tools}
     by = {t.name: t for t in tools}
-    cat_mbs = in_mb / med["cat"]
+    cat_mbs = in_mb / med["cat"] if "cat" in med else None
     mawk_mbs = in_mb / med["mawk"]
 
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     print()
     print(f"{now}; {os.cpu_count()} cores, {cpu_model()}; Linux {platform.release()}")
     print(f"input {in_mb:.1f} MB ({in_bytes} bytes, {args.size}), output {out_bytes / 1e6:.1f} MB on "
-          f"{filesystem_of(out_dir)}; page cache warm; {2 * in_mb:.0f} MB of memory warmed before each run; "
-          f"median of {args.runs} runs; MB = 10^6 bytes")
+          f"{filesystem_of(out_dir)}; page cache warm; each run right after a mawk run unless its row says; "
+          f"median of {args.runs} runs; MB = 10^6 bytes; load average {os.getloadavg()[0]:.1f} at the end")
     print()
-    header = f"| {'program':<45} | {'median s':>8} | {'min-max s':>11} | {'MB/s':>6} | {'x cat':>5} | {'x mawk':>6} | {'peak RSS MB':>11} | {'RSS/input':>9} |"
+    header = f"| {'program':<56} | {'median s':>8} | {'min-max s':>11} | {'MB/s':>6} | {'x cat':>5} | {'x mawk':>6} | {'peak RSS MB':>11} | {'RSS/input':>9} |"
     print(header)
     print("|" + "|".join("-" * (len(c)) for c in header.split("|")[1:-1]) + "|")
     for t in tools:
         m = med[t.name]
         mbs = in_mb / m
         rss_mb = max(t.rss_kb) * 1024 / 1e6
-        print(f"| {t.name:<45} | {m:8.3f} | {min(t.walls):5.3f}-{max(t.walls):5.3f} | {mbs:6.0f} | "
-              f"{mbs / cat_mbs:5.2f} | {mbs / mawk_mbs:6.2f} | {rss_mb:11.1f} | {rss_mb / in_mb:9.2f} |")
+        print(f"| {t.name:<56} | {m:8.3f} | {min(t.walls):5.3f}-{max(t.walls):5.3f} | {mbs:6.0f} | "
+              f"{(f'{mbs / cat_mbs:5.2f}' if cat_mbs else '    -')} | {mbs / mawk_mbs:6.2f} | {rss_mb:11.1f} | {rss_mb / in_mb:9.2f} |")
 
     ours_t = by["rivo2quildo-cli"]
-    ref = med[LIMIT]
-    ref_plain = med["read whole + write back, no fsync"]
     ours_rss = max(ours_t.rss_kb) * 1024 / 1e6
+
+    def paired(a, b):
+        """The median of the rounds' ratios a / b, and their range."""
+        ratios = [x / y for x, y in zip(by[a].walls, by[b].walls)]
+        return statistics.median(ratios), min(ratios), max(ratios)
+
+    huge, huge_lo, huge_hi = paired(ours_t.name, LIMIT_HUGE)
+    bound = 1.25 if in_bytes < 1e9 else 1.10
     goals = [
-        (f"throughput >= 2.5x mawk: {in_mb / med[ours_t.name] / mawk_mbs:.2f}x", in_mb / med[ours_t.name] >= 2.5 * mawk_mbs),
-        (f"wall <= 1.4x the limit (read whole, write output's size, tmp+fsync+rename): {med[ours_t.name] / ref:.2f}x",
-         med[ours_t.name] <= 1.4 * ref),
-        (f"peak RSS <= 1.1x input: {ours_rss / in_mb:.2f}x", ours_rss <= 1.1 * in_mb),
+        (f"wall <= {bound:.2f}x the limit on huge pages, paired round by round: {huge:.2f}x "
+         f"(rounds {huge_lo:.2f}-{huge_hi:.2f})", huge <= bound),
+        (f"peak RSS <= 1.05x input: {ours_rss / in_mb:.2f}x", ours_rss <= 1.05 * in_mb),
     ]
     print()
     for text, met in goals:
         print(f"goal {'met   ' if met else 'MISSED'}  {text}")
-    print(f"(for information: wall / read+write back without fsync: {med[ours_t.name] / ref_plain:.2f}x)")
+    for name in (LIMIT, "mawk", WARMED):
+        if name in by:
+            m, lo, hi = paired(ours_t.name, name)
+            print(f"(for information: rivo2quildo-cli / {name}: {m:.2f}x, rounds {lo:.2f}-{hi:.2f})")
+    if WARMED in by:
+        m, lo, hi = paired(WARMED, LIMIT_HUGE)
+        print(f"(for information: {WARMED} / {LIMIT_HUGE}: {m:.2f}x, rounds {lo:.2f}-{hi:.2f})")
     for i, path in enumerate(args.compare):
-        compared = med[compare_name(i, path)]
-        print(f"({compare_name(i, path)}: {compared:.3f} s, {compared / ref:.2f}x the limit, "
-              f"{in_mb / compared / mawk_mbs:.2f}x mawk; this build is {compared / med[ours_t.name]:.2f}x faster)")
+        m, lo, hi = paired(compare_name(i, path), LIMIT_HUGE)
+        print(f"({compare_name(i, path)}: {med[compare_name(i, path)]:.3f} s, {m:.2f}x the limit on huge pages; "
+              f"this build is {paired(compare_name(i, path), ours_t.name)[0]:.2f}x faster)")
 
 
 if __name__ == "__main__":

@@ -13,7 +13,9 @@ import tempfile
 
 ap = argparse.ArgumentParser(description=__doc__)
 ap.add_argument("--build", default="build/bench-gui")
-ap.add_argument("--runs", type=int, default=21)
+ap.add_argument("--runs", type=int, default=31)
+ap.add_argument("--compare", action="append", default=[],
+                help="another rivo2quildo (an earlier build) in the same rounds; may be repeated")
 args = ap.parse_args()
 
 build = os.path.abspath(args.build)
@@ -23,7 +25,9 @@ programs = [
     ("bare Qt window + one label", [os.path.join(build, "bench", "bare-qt-window"), "--text", "504", "198"]),
     ("bare Qt + label + edit", [os.path.join(build, "bench", "bare-qt-window"), "--text", "--edit", "504", "198"]),
     ("rivo2quildo", [os.path.join(build, "ui", "rivo2quildo")]),
-]
+] + [(f"compared {i + 1}: {os.path.basename(p)}", [os.path.abspath(p)]) for i, p in enumerate(args.compare)]
+OURS = "rivo2quildo"
+LABEL = "bare Qt window + one label"
 
 runtime = tempfile.mkdtemp(prefix="r2q-startup-")
 os.chmod(runtime, 0o700)
@@ -55,15 +59,26 @@ finally:
 now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
 print(f"{now}; {os.cpu_count()} cores; Xvfb, QT_QPA_PLATFORM=xcb; median of {args.runs} runs, in turn")
 print()
-print(f"| {'program':<26} | {'window mapped ms':>16} | {'first paint ms':>14} | {'min-max paint ms':>16} |")
-print(f"|{'-' * 28}|{'-' * 18}|{'-' * 16}|{'-' * 18}|")
+print(f"| {'program':<40} | {'window mapped ms':>16} | {'first paint ms':>14} | {'min-max paint ms':>16} |")
+print(f"|{'-' * 42}|{'-' * 18}|{'-' * 16}|{'-' * 18}|")
 for name, _ in programs:
     m, p = times[name]
-    print(f"| {name:<26} | {statistics.median(m):16.1f} | {statistics.median(p):14.1f} | "
+    print(f"| {name:<40} | {statistics.median(m):16.1f} | {statistics.median(p):14.1f} | "
           f"{min(p):7.1f}-{max(p):<8.1f} |")
-bare = statistics.median(times[programs[0][0]][1])
-text = statistics.median(times[programs[1][0]][1])
-ours = statistics.median(times[programs[-1][0]][1])
+
+
+def paired(a, b):
+    """The median of the rounds' first-paint ratios a / b, and their range."""
+    ratios = [x / y for x, y in zip(times[a][1], times[b][1])]
+    return statistics.median(ratios), min(ratios), max(ratios)
+
+
 print()
-print(f"goal {'met   ' if ours <= 1.3 * bare else 'MISSED'}  first window within 1.3x of bare Qt: {ours / bare:.2f}x")
-print(f"(for information: against the bare window with one label, whose font set-up any text needs: {ours / text:.2f}x)")
+m, lo, hi = paired(OURS, LABEL)
+print(f"goal {'met   ' if m <= 1.15 else 'MISSED'}  first paint within 1.15x of the bare window with one label, "
+      f"paired round by round: {m:.2f}x (rounds {lo:.2f}-{hi:.2f})")
+m, lo, hi = paired(OURS, programs[0][0])
+print(f"(for information: against the bare window without text: {m:.2f}x, rounds {lo:.2f}-{hi:.2f})")
+for name, _ in programs[4:]:
+    m, lo, hi = paired(name, OURS)
+    print(f"({name} / rivo2quildo: {m:.2f}x, rounds {lo:.2f}-{hi:.2f})")

@@ -39,7 +39,7 @@ const char kAide[] =
     "  --             fin des options : ENTREE et SORTIE peuvent commencer par -\n"
     "Codes de sortie : 0 succ\xE8s, 1 \xE9""chec, 2 arguments incorrects.\n"
 #ifdef _WIN32
-    "Tout le d\xE9tail : LISEZMOI.txt, livr\xE9 dans le zip du programme.\n";
+    "Tout le d\xE9tail : LISEZMOI.txt, dans le dossier du programme.\n";
 #else
     "Tout le d\xE9tail : man rivo2quildo-cli\n";
 #endif

@@ -41,7 +41,7 @@ check_tables() {
   check "summary: x64, French" template_is "$msi" 'x64;1036'
   check "folder Program Files (64-bit)\\rivo2quildo" has_row "$msi" Directory "INSTALLDIR	ProgramFiles64Folder	rivo2quildo"
   check "rivo2quildo.exe in its 64-bit component" window_component_64bit
-  for f in rivo2quildo.exe rivo2quildo-cli.exe; do
+  for f in rivo2quildo.exe rivo2quildo-cli.exe LISEZMOI.txt; do
     check "file $f" has_in_column "$msi" File 3 "$f"
   done
   # The Start-menu shortcut: menu folder, name, the program's component, a
@@ -100,6 +100,8 @@ install_silently() {
   code1=$(product_code)
   check "programs installed" same_files "$root/$build"
   check "licence installed beside them" cmp -s "$appdir/LICENSE.txt" "$root/$build/LICENSE.txt"
+  check "LISEZMOI.txt installed beside them" cmp -s "$appdir/LISEZMOI.txt" "$root/$build/LISEZMOI.txt"
+  check "the installed --help names LISEZMOI.txt beside the program" help_names_guide
   check "per-machine install" [ "$(logged_property install ALLUSERS)" = 1 ]
   # Windows puts a per-machine package's menu folder in the all-users Start
   # menu; Wine's msi in the user's. Whichever it chose holds the shortcut.
@@ -112,6 +114,11 @@ install_silently() {
   check "icon in place" cmp -s "$icon" "$build/res/rivo2quildo.ico"
   check "icon of the installed-programs list" product_icon_is "$code1"
   check "installed converter converts the example" converts 'C:\Program Files\rivo2quildo\rivo2quildo-cli.exe' "$work/reference.csv"
+}
+
+help_names_guide() {
+  wine 'C:\Program Files\rivo2quildo\rivo2quildo-cli.exe' --help </dev/null 2>/dev/null | tr -d '\r' |
+    grep -qx 'Tout le détail : LISEZMOI.txt, dans le dossier du programme.'
 }
 
 # The window program, started from its shortcut, shows its window.
@@ -135,7 +142,7 @@ upgrade_to_newer() {
     { cat "$root/$build/$f"; printf 'rivo2quildo 1.0.1 test'; } >"$stage/$f"
   done
   cp "$root/$build/res/rivo2quildo.ico" "$stage/res/"
-  cp "$root/$build/LICENSE.txt" "$stage/"
+  cp "$root/$build/LICENSE.txt" "$root/$build/LISEZMOI.txt" "$stage/"
   newer=$work/rivo2quildo-1.0.1-x64.msi
   res/windows/build-msi.sh 1.0.1 "$stage" "$newer" || fail "1.0.1 package built"
   check "1.0.1 package: same upgrade code" has_row "$newer" Property "UpgradeCode	$upgrade_code"

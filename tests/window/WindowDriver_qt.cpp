@@ -413,8 +413,10 @@ TFormView ReadForm(TForm& form) {
     // Premultiplied, as a pixmap holds the drawing's smoothed edges.
     const QImage own =
         QImage(QStringLiteral(":/icon/32x32.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    view.HasProgramIcon = !own.isNull() && w->windowIcon().pixmap(32, 32).toImage().convertToFormat(
-                                               QImage::Format_ARGB32_Premultiplied) == own;
+    // It is set once the window has been painted: waited for.
+    view.HasProgramIcon = !own.isNull() && QTest::qWaitFor([&] {
+        return w->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) == own;
+    });
     return view;
 }
 

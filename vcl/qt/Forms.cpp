@@ -23,6 +23,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 #include <QWindow>
@@ -31,6 +32,8 @@
 #include <utility>
 
 namespace {
+
+QIcon ProgramIcon();
 
 // What an ordinary sizeable frame with a caption takes from the outer size,
 // where the window manager tells of none.
@@ -58,11 +61,17 @@ protected:
     }
 
     // The frame is told of after the window is shown, as the manager frames it.
+    // The program's icon is looked up once the window is painted: the
+    // theme's look-up is no part of what the first paint needs.
     bool event(QEvent* e) override {
         bool handled = QWidget::event(e);
         if ((e->type() == QEvent::Show || e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
             ToldFrame() != frame_)
             SetOuterBounds(outer_);
+        if (e->type() == QEvent::Paint && !iconSet_) {
+            iconSet_ = true;
+            QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(ProgramIcon()); });
+        }
         return handled;
     }
 
@@ -72,6 +81,7 @@ private:
     TFormEvents events_;
     TRect outer_;
     QMargins frame_;
+    bool iconSet_ = false;
 };
 
 // A top-level QWidget is a "filler" to screen readers; the form is a frame.
@@ -143,7 +153,6 @@ public:
         auto* translator = new QTranslator(qApp);
         if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(translator);
-        QApplication::setWindowIcon(ProgramIcon());
     }
 
     AnsiString ExeName() const override {
