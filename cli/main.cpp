@@ -8,6 +8,7 @@
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -174,7 +175,10 @@ int Executer(const std::vector<std::string>& arguments) {
     try {
         TRapport rapport;
         ConvertirFichier(noms[0], noms[1], &ligne, &rapport);
-        return Sortir(EcrireRapport(rapport, detaille), kSucces);
+        // The output is in place: a warning that cannot be written (a closed
+        // pipe) is lost, the conversion is not.
+        EcrireRapport(rapport, detaille);
+        return kSucces;
     } catch (const EEncodingError& e) {
         // The box can show only the U+ code; a terminal shows the character.
         if (e.Character != 0) {
@@ -241,6 +245,10 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+    // A closed pipe or the file-size limit makes a write fail, with its
+    // message and status 1, instead of ending the program unheard.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return Proteger([argc, argv] {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         return Executer(arguments);

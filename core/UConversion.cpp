@@ -123,13 +123,19 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     TOutputFile sortie(OutputName);
     TStringList champs;
     TCodesFrequents codes;  // views into lignes
-    for (std::int64_t i = 1; i < n; ++i) {
-        if (LigneEnCours)
-            *LigneEnCours = i;
-        const int niveau = ConvertirLigne(lignes[i], champs, sortie);
-        if (Rapport)
-            Compter(*Rapport, codes, niveau, champs);
-    }
+    // Written in place, the first pass only counts the bytes: a record that
+    // fails leaves the place untouched; the second writes them.
+    bool premierPassage = true;
+    do {
+        for (std::int64_t i = 1; i < n; ++i) {
+            if (LigneEnCours)
+                *LigneEnCours = i;
+            const int niveau = ConvertirLigne(lignes[i], champs, sortie);
+            if (Rapport && premierPassage)
+                Compter(*Rapport, codes, niveau, champs);
+        }
+        premierPassage = false;
+    } while (sortie.WriteAgain());
     if (Rapport) {
         if (codes.Deborde())
             Recompter(lignes, champs, codes);

@@ -69,6 +69,9 @@ public:
     void Replace();
     void RemoveTemporary() noexcept;
     void SyncFolder() noexcept;
+    void Committed() noexcept { signals_.Committed(); }
+    void CutBackOnSignal(int fd, off_t length) noexcept { signals_.CutBackOnSignal(fd, length); }
+    void ForgetCutBack() noexcept { signals_.ForgetCutBack(); }
 
 private:
     int Folder() const { return FdOf(folder_); }
@@ -101,8 +104,12 @@ public:
     void Replace() {}
     void RemoveTemporary() noexcept {}
     void SyncFolder() noexcept {}
+    void Committed() noexcept { signals_.Committed(); }
+    void CutBackOnSignal(int fd, off_t length) noexcept { signals_.CutBackOnSignal(fd, length); }
+    void ForgetCutBack() noexcept { signals_.ForgetCutBack(); }
 
 private:
+    TOutputSignals signals_;  // SIGXFSZ and SIGPIPE ignored here too; a finished run's exit
     int descriptor_;
     TOutputKind kind_ = TOutputKind::Device;
 };
@@ -123,10 +130,14 @@ public:
     void Replace() {}
     void RemoveTemporary() noexcept {}
     void SyncFolder() noexcept {}
+    void Committed() noexcept { signals_.Committed(); }
+    void CutBackOnSignal(int fd, off_t length) noexcept { signals_.CutBackOnSignal(fd, length); }
+    void ForgetCutBack() noexcept { signals_.ForgetCutBack(); }
 
 private:
     bool HolderAppends();
 
+    TOutputSignals signals_;  // SIGXFSZ and SIGPIPE ignored here too; a finished run's exit
     TFileHandle folder_;
     std::string leaf_;
 };
