@@ -10,8 +10,8 @@
 #include <cstring>
 
 int IndiceNiveau(std::string_view code) {
-    for (int i = 0; i < NombreNiveaux; ++i)
-        if (TableNiveaux[i].Code == code)
+    for (int i = 0; i < kNombreNiveaux; ++i)
+        if (kTableNiveaux[i].Code == code)
             return i;
     return -1;
 }
@@ -23,7 +23,7 @@ TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
     const std::string_view champ2 = Fields[2];
     const int niveau = IndiceNiveau(Fields[14]);
     // "": not a view without data, which memcpy may not be given
-    const std::string_view nom = niveau < 0 ? "" : TableNiveaux[niveau].Nom;
+    const std::string_view nom = niveau < 0 ? "" : kTableNiveaux[niveau].Nom;
     const std::string_view champ13 = Fields[13];
     const std::string_view champ15 = Fields[15];
     return {{champ0, champ2, nom, champ13, champ15}, niveau};
@@ -76,8 +76,8 @@ std::int64_t TRapport::SansNiveau() const {
 namespace {
 // A table code without its quotes, as a spreadsheet leaves it: its level, or -1.
 int NiveauSansGuillemets(std::string_view code) {
-    for (int i = 0; i < NombreNiveaux; ++i)
-        if (TableNiveaux[i].Code.substr(1, TableNiveaux[i].Code.size() - 2) == code)
+    for (int i = 0; i < kNombreNiveaux; ++i)
+        if (kTableNiveaux[i].Code.substr(1, kTableNiveaux[i].Code.size() - 2) == code)
             return i;
     return -1;
 }

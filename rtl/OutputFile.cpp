@@ -39,7 +39,7 @@ public:
     // Room for n more bytes at the end; Added(n) then counts them in.
     char* Room(std::size_t n) {
         if (size_ + n > capacity_) {
-            std::size_t capacity = capacity_ ? capacity_ * 2 : TOutputFile::BufferSize;
+            std::size_t capacity = capacity_ ? capacity_ * 2 : TOutputFile::kBufferSize;
             if (capacity < size_ + n)
                 capacity = size_ + n;
             std::unique_ptr<char[]> grown(new char[capacity]);
@@ -139,7 +139,7 @@ char* TOutputFile::Reserve(std::size_t n) {
         // Somewhere to put them, the same few bytes each time.
         d.counted += n;
         d.buffer.Clear();
-    } else if (d.buffer.Size() + n > BufferSize) {
+    } else if (d.buffer.Size() + n > kBufferSize) {
         d.Flush();
         // Only while more is to come: the commit's sync follows the last flush.
         if (d.kind != TOutputKind::Device && d.written - d.handedToDisk >= kWriteBackStep) {

@@ -24,7 +24,7 @@
 // Every failure raises EInOutError with the system's code.
 class TOutputFile {
 public:
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    static constexpr std::size_t kBufferSize = 64 * 1024;
 
     explicit TOutputFile(const AnsiString& fileName);
     ~TOutputFile();
