@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "faults/DiskSupport.h"
 #include "faults/ProcessSupport.h"
 
 #include <algorithm>
@@ -465,17 +466,6 @@ TEST(Cli, AClosedPipeIsAFailureWithItsMessageNeverASignal) {
         EXPECT_EQ(RunCliOn(dir, {"-v", "in.csv", out}, -1, pipe.Writer()), 0) << "128+13: ended by SIGPIPE";
     }
     EXPECT_TRUE(ReadBytes(dir.Path() / "out.csv") == Large().output) << "not the whole new output";
-}
-
-// Leaves about `room` bytes free on the file system of `folder`.
-bool FillLeaving(const fs::path& folder, std::size_t room) {
-    struct statvfs st;
-    if (::statvfs(folder.c_str(), &st) != 0)
-        return false;
-    const std::size_t free = static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
-    if (free > room)
-        WriteBytes(folder / "filler", std::string(free - room, 'z'));
-    return true;
 }
 
 // `>> log` (as `-`, /dev/stdout or /dev/fd/1) on a full disk or beyond

@@ -3,6 +3,7 @@
 // whose output folder refuses the converter's new files. A full disk and a
 // file-size limit are found before a byte is written: "Disque plein" and the
 // former bytes whole; with room enough, the output is written in place.
+#include "DiskSupport.h"
 #include "ProcessSupport.h"
 #include "faults/FaultSupport.h"
 #include "TestSupport.h"
@@ -36,17 +37,6 @@ const std::string& Former() {
         return s;
     }();
     return former;
-}
-
-// Leaves about `room` bytes free on the file system of `folder`.
-bool FillLeaving(const fs::path& folder, std::size_t room) {
-    struct statvfs st;
-    if (::statvfs(folder.c_str(), &st) != 0)
-        return false;
-    const std::size_t free = static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
-    if (free > room)
-        WriteBytes(folder / "filler", std::string(free - room, 'z'));
-    return true;
 }
 
 // Whether fallocate is refused as unsupported on the file system of `folder`.
