@@ -8,6 +8,7 @@
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kSucces = 0;
 constexpr int kEchec = 1;
-constexpr int kUsage = 2;
+constexpr int kArgumentsIncorrects = 2;
 
 // The reference is the manual page (LISEZMOI.txt on Windows); the help points to it.
 const char kAide[] =
@@ -144,13 +145,13 @@ int Executer(const std::vector<std::string>& arguments) {
                 detaille = true;
                 continue;
             }
-            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8("Option inconnue : ") + a + ". " + kUsageCourt), kUsage);
+            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8("Option inconnue : ") + a + ". " + kUsageCourt), kArgumentsIncorrects);
         } else {
             operandes.push_back(a);
         }
     }
     if (operandes.size() > 2)
-        return Sortir(EcrireErreur(AnsiString("Trop d'arguments. ") + kUsageCourt), kUsage);
+        return Sortir(EcrireErreur(AnsiString("Trop d'arguments. ") + kUsageCourt), kArgumentsIncorrects);
 
     AnsiString noms[2];
     for (std::size_t i = 0; i < operandes.size(); ++i) {
@@ -158,12 +159,12 @@ int Executer(const std::vector<std::string>& arguments) {
             const char32_t c = PremierImpossible(operandes[i]);
             return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(AvisNomImpossible("")) + operandes[i] +
                                            (c ? Cp1252ToUtf8(AvisCaractereImpossible(c)) : std::string())),
-                          kUsage);
+                          kArgumentsIncorrects);
         }
     }
     const AnsiString avis = AvisNomsManquants(noms[0], noms[1]);
     if (!avis.empty())
-        return Sortir(EcrireErreur(avis), kUsage);
+        return Sortir(EcrireErreur(avis), kArgumentsIncorrects);
 
     std::int64_t ligne = 0;
     std::exception_ptr erreur;
@@ -174,7 +175,10 @@ int Executer(const std::vector<std::string>& arguments) {
     try {
         TRapport rapport;
         ConvertirFichier(noms[0], noms[1], &ligne, &rapport);
-        return Sortir(EcrireRapport(rapport, detaille), kSucces);
+        // The output is in place: a warning that cannot be written (a closed
+        // pipe) is lost, the conversion is not.
+        EcrireRapport(rapport, detaille);
+        return kSucces;
     } catch (const EEncodingError& e) {
         // The box can show only the U+ code; a terminal shows the character.
         if (e.Character != 0) {
@@ -198,7 +202,7 @@ int Executer(const std::vector<std::string>& arguments) {
                              Cp1252ToUtf8(" \xBB"));
         details.erase(details.begin());
     }
-    EcrireErreur(TexteException(erreur));
+    EcrireErreur(ExceptionText(erreur));
     for (const AnsiString& d : details)
         EcrireErreur(d);
     return kEchec;
@@ -208,7 +212,7 @@ int Executer(const std::vector<std::string>& arguments) {
 // copies under a tight memory limit), is a message and exit 1, never an abort.
 template <class F>
 int Proteger(F executer) {
-    if (!GarderMemoirePourMessages()) {
+    if (!ReserveMemoryForMessages()) {
         WriteOutOfMemory();
         return kEchec;
     }
@@ -216,7 +220,7 @@ int Proteger(F executer) {
         return executer();
     } catch (...) {
         try {
-            EcrireErreur(TexteException(std::current_exception()));
+            EcrireErreur(ExceptionText(std::current_exception()));
         } catch (...) {
             WriteOutOfMemory();
         }
@@ -241,6 +245,10 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+    // A closed pipe or the file-size limit makes a write fail, with its
+    // message and status 1, instead of ending the program unheard.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return Proteger([argc, argv] {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         return Executer(arguments);

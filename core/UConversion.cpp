@@ -10,8 +10,8 @@
 #include <cstring>
 
 int IndiceNiveau(std::string_view code) {
-    for (int i = 0; i < NombreNiveaux; ++i)
-        if (TableNiveaux[i].Code == code)
+    for (int i = 0; i < kNombreNiveaux; ++i)
+        if (kTableNiveaux[i].Code == code)
             return i;
     return -1;
 }
@@ -24,7 +24,7 @@ TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
     const std::string_view champ2 = Fields[2];
     const int niveau = IndiceNiveau(Fields[14]);
     // "": not a view without data, which memcpy may not be given
-    const std::string_view nom = niveau < 0 ? "" : TableNiveaux[niveau].Nom;
+    const std::string_view nom = niveau < 0 ? "" : kTableNiveaux[niveau].Nom;
     const std::string_view champ13 = Fields[13];
     const std::string_view champ15 = Fields[15];
     return {{champ0, champ2, nom, champ13, champ15}, niveau};
@@ -77,8 +77,8 @@ std::int64_t TRapport::SansNiveau() const {
 namespace {
 // A table code without its quotes, as a spreadsheet leaves it: its level, or -1.
 int NiveauSansGuillemets(std::string_view code) {
-    for (int i = 0; i < NombreNiveaux; ++i)
-        if (TableNiveaux[i].Code.substr(1, TableNiveaux[i].Code.size() - 2) == code)
+    for (int i = 0; i < kNombreNiveaux; ++i)
+        if (kTableNiveaux[i].Code.substr(1, kTableNiveaux[i].Code.size() - 2) == code)
             return i;
     return -1;
 }
@@ -124,13 +124,19 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     TOutputFile sortie(OutputName);
     TStringList champs;
     TCodesFrequents codes;  // views into lignes
-    for (std::int64_t i = 1; i < n; ++i) {
-        if (LigneEnCours)
-            *LigneEnCours = i;
-        const int niveau = ConvertirLigne(lignes[i], champs, sortie);
-        if (Rapport)
-            Compter(*Rapport, codes, niveau, champs);
-    }
+    // Written in place, the first pass only counts the bytes: a record that
+    // fails leaves the place untouched; the second writes them.
+    bool premierPassage = true;
+    do {
+        for (std::int64_t i = 1; i < n; ++i) {
+            if (LigneEnCours)
+                *LigneEnCours = i;
+            const int niveau = ConvertirLigne(lignes[i], champs, sortie);
+            if (Rapport && premierPassage)
+                Compter(*Rapport, codes, niveau, champs);
+        }
+        premierPassage = false;
+    } while (sortie.WriteAgain());
     if (Rapport) {
         if (codes.Deborde())
             Recompter(lignes, champs, codes);

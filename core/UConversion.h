@@ -20,7 +20,7 @@ struct TNiveau {
 };
 // In lookup order. The count is the table's own: a row added or taken away
 // changes it everywhere it is used.
-inline constexpr TNiveau TableNiveaux[] = {
+inline constexpr TNiveau kTableNiveaux[] = {
     {"\"TPS\"", "\"Toute petite section\""},
     {"\"PS\"", "\"Petite section\""},
     {"\"MS\"", "\"Moyenne section\""},
@@ -31,15 +31,15 @@ inline constexpr TNiveau TableNiveaux[] = {
     {"\"CM1\"", "\"Cours moyen 1\xE8re ann\xE9""e\""},
     {"\"CM2\"", "\"Cours moyen 2\xE8me ann\xE9""e\""},
 };
-inline constexpr int NombreNiveaux = static_cast<int>(std::size(TableNiveaux));
+inline constexpr int kNombreNiveaux = static_cast<int>(std::size(kTableNiveaux));
 // An empty row would match an empty field 14 and name no level.
 // std::all_of, not std::ranges: the web page's libc++ (emscripten 3.1.6) has no ranges algorithms.
-static_assert(std::all_of(std::begin(TableNiveaux), std::end(TableNiveaux), [](const TNiveau& n) {
+static_assert(std::all_of(std::begin(kTableNiveaux), std::end(kTableNiveaux), [](const TNiveau& n) {
     return n.Code.size() > 2 && n.Code.front() == '"' && n.Code.back() == '"' && n.Nom.size() > 2 &&
            n.Nom.front() == '"' && n.Nom.back() == '"';
 }));
 
-// The level's place in TableNiveaux, -1 when the code is none of the table's.
+// The level's place in kTableNiveaux, -1 when the code is none of the table's.
 int IndiceNiveau(std::string_view code);
 
 // The five values of an output line, f0,f2,level name,f13,f15, as spans of
@@ -75,10 +75,10 @@ inline bool RienAConvertir(std::int64_t NombreLignes) { return NombreLignes <= 1
 struct TRapport {
     TInputEncoding Encodage = TInputEncoding::Windows1252;
     std::int64_t Enregistrements = 0;
-    std::int64_t ParNiveau[NombreNiveaux] = {};
+    std::int64_t ParNiveau[kNombreNiveaux] = {};
     // The records whose code is a table code without its quotes (CP for
     // "CP"), by level.
-    std::int64_t SansGuillemets[NombreNiveaux] = {};
+    std::int64_t SansGuillemets[kNombreNiveaux] = {};
     // The most frequent codes that matched none, most frequent first (equal
     // counts in byte order), each with its exact count; at most kCodesMontres.
     static constexpr std::size_t kCodesMontres = 5;

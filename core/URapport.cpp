@@ -10,7 +10,7 @@ namespace {
 
 // A code of the table as a spreadsheet leaves it, without its quotes.
 AnsiString SansGuillemets(int niveau) {
-    const std::string_view code = TableNiveaux[niveau].Code;
+    const std::string_view code = kTableNiveaux[niveau].Code;
     return AnsiString(code.substr(1, code.size() - 2));
 }
 
@@ -27,7 +27,7 @@ AnsiString AuLieuDe(const AnsiString& code) { return code + " au lieu de \"" + c
 void Guillemets(const TRapport& rapport, std::int64_t sans, std::vector<AnsiString>& lignes) {
     std::vector<std::pair<std::int64_t, int>> nus;  // count, level
     std::int64_t total = 0;
-    for (int i = 0; i < NombreNiveaux; ++i)
+    for (int i = 0; i < kNombreNiveaux; ++i)
         if (rapport.SansGuillemets[i] > 0) {
             nus.emplace_back(rapport.SansGuillemets[i], i);
             total += rapport.SansGuillemets[i];
@@ -83,8 +83,8 @@ std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille) {
     }
     if (Detaille) {
         lignes.push_back("Enregistrements convertis : " + std::to_string(Rapport.Enregistrements));
-        for (int i = 0; i < NombreNiveaux; ++i) {
-            const TNiveau& n = TableNiveaux[i];
+        for (int i = 0; i < kNombreNiveaux; ++i) {
+            const TNiveau& n = kTableNiveaux[i];
             lignes.push_back("  " + AnsiString(n.Code.substr(1, n.Code.size() - 2)) + " " + AnsiString(n.Nom) +
                              " : " + std::to_string(Rapport.ParNiveau[i]));
         }

@@ -54,12 +54,15 @@ private:
 // Each raises EInOutError with the system's code.
 void WriteAll(TFileHandle& file, const char* data, std::size_t size);
 void SyncFile(TFileHandle& file);
-// Space for `length` bytes from the start, before they overwrite the former
-// ones: a full disk then fails with the former content whole. A file system
-// that cannot reserve is written unreserved.
-void ReserveSpace(TFileHandle& file, std::uint64_t length);
+// Space for `length` bytes at `from`, before they overwrite or follow the
+// former ones: a full disk or the file-size limit then fails with the former
+// content whole. Where the file system cannot reserve, its free space must
+// hold them (another program may still take it first).
+void ReserveSpace(TFileHandle& file, std::uint64_t from, std::uint64_t length);
 // Ends the file at `length`.
 void CutFile(TFileHandle& file, std::uint64_t length);
+// The open file's length now; 0 when the system cannot tell (a pipe).
+std::uint64_t FileLength(const TFileHandle& file);
 // Asks the system to start writing the given bytes to the disk without
 // waiting for it, so that SyncFile finds less left to do. Only a hint: a
 // refusal changes nothing.
@@ -116,6 +119,13 @@ public:
     void RemoveTemporary() noexcept;
     // Makes the replacement durable, as far as the system lets it.
     void SyncFolder() noexcept;
+    // The output written in place holds its new content: as after Replace,
+    // a signal from now on ends the program as a finished run.
+    void Committed() noexcept;
+    // Until ForgetCutBack, a signal that ends the run first ends `file` at
+    // `length`: an append being written goes, the file keeps its bytes.
+    void CutBackOnSignal(const TFileHandle& file, std::uint64_t length) noexcept;
+    void ForgetCutBack() noexcept;
 
 private:
     struct Impl;

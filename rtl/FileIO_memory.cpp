@@ -4,7 +4,7 @@
 // Reading an input takes its block (the page puts each input in for one run):
 // a large file is never held twice. The output policy runs unchanged: a
 // temporary name, then one rename at the commit.
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, and
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, and
 // TOutputPlace (NewFile or ReplacedFile only), whose Impl is the output's name and its temporary's.
 #include "rtl/FileIO.h"
 
@@ -70,9 +70,11 @@ void WriteAll(TFileHandle& file, const char* data, std::size_t size) { FileOf(fi
 void SyncFile(TFileHandle&) {}
 void StartWriteBack(TFileHandle&, std::uint64_t, std::uint64_t) noexcept {}
 // No disk to fill: memory that lacks is std::bad_alloc at the write.
-void ReserveSpace(TFileHandle&, std::uint64_t) {}
+void ReserveSpace(TFileHandle&, std::uint64_t, std::uint64_t) {}
 
 void CutFile(TFileHandle& file, std::uint64_t length) { FileOf(file).Cut(length); }
+
+std::uint64_t FileLength(const TFileHandle& file) { return FileOf(file).Size(); }
 
 struct TOutputPlace::Impl {
     AnsiString name;
@@ -127,3 +129,8 @@ void TOutputPlace::RemoveTemporary() noexcept {
 }
 
 void TOutputPlace::SyncFolder() noexcept {}
+
+// A page has no signals, and nothing is ever written in place or appended.
+void TOutputPlace::Committed() noexcept {}
+void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t) noexcept {}
+void TOutputPlace::ForgetCutBack() noexcept {}

@@ -4,7 +4,7 @@
 // walk ends (a folder's name, the program's descriptor, a name in /proc).
 // Names arrive as Windows-1252 and reach the system as UTF-8.
 // Every call goes through SysCalls().
-// Implements: TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, TOutputPlace.
+// Implements: TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, TOutputPlace.
 #include "rtl/FileIO.h"
 #include "rtl/FileIO_posix.h"
 
@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <variant>
@@ -101,18 +103,62 @@ void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length)
     Sys().sync_file_range(FdOf(file), static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
-void ReserveSpace(TFileHandle& file, std::uint64_t length) {
+namespace {
+
+// Whether the file system's free blocks hold the file up to `end`: its data
+// blocks and the blocks that point to them (ext2 maps a block's size / 4
+// blocks per indirect block), less those it holds already. A file system
+// that gives no size (f_blocks 0) tells nothing, and is not judged.
+bool HasRoomUpTo(int fd, std::uint64_t end) {
+    struct stat st;
+    struct statvfs fs;
+    if (Sys().fstat(fd, &st) != 0 || Sys().fstatvfs(fd, &fs) != 0)
+        Fail(errno, TDirection::Writing);
+    const std::uint64_t block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    if (fs.f_blocks == 0 || block < 512)
+        return true;
+    const std::uint64_t perBlock = block / 4;
+    const std::uint64_t data = (end + block - 1) / block;
+    const std::uint64_t needed = data + data / perBlock + data / (perBlock * perBlock) + 3;
+    const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512 / block;
+    return needed <= held || needed - held <= static_cast<std::uint64_t>(fs.f_bavail);
+}
+
+}  // namespace
+
+void ReserveSpace(TFileHandle& file, std::uint64_t from, std::uint64_t length) {
+    if (length == 0)
+        return;
+    const std::uint64_t end = from + length;
+    // The write past the limit would fail (SIGXFSZ is ignored): before any byte.
+    struct rlimit limit;
+    if (Sys().getrlimit(&limit) != 0)
+        Fail(errno, TDirection::Writing);
+    if (limit.rlim_cur != RLIM_INFINITY && end > limit.rlim_cur)
+        Fail(EFBIG, TDirection::Writing);
     // KEEP_SIZE: a kill afterwards leaves the former bytes, not zeros after them.
-    if (length > 0 &&
-        Retrying([&] { return Sys().fallocate(FdOf(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)); }) !=
-            0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        Fail(errno, TDirection::Writing);  // a file system without it is written unreserved
+    if (Retrying([&] {
+            return Sys().fallocate(FdOf(file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                                   static_cast<off_t>(length));
+        }) == 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        Fail(errno, TDirection::Writing);
+    // No reservation here (ext2, for one): the free space, seen now.
+    if (!HasRoomUpTo(FdOf(file), end))
+        Fail(ENOSPC, TDirection::Writing);
 }
 
 void CutFile(TFileHandle& file, std::uint64_t length) {
     if (Retrying([&] { return Sys().ftruncate(FdOf(file), static_cast<off_t>(length)); }) != 0)
         Fail(errno, TDirection::Writing);
+}
+
+std::uint64_t FileLength(const TFileHandle& file) {
+    struct stat st;
+    if (Sys().fstat(FdOf(file), &st) != 0)
+        Fail(errno, TDirection::Writing);
+    return S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 // ---------------------------------------------------------------- output place
@@ -160,4 +206,13 @@ void TOutputPlace::RemoveTemporary() noexcept {
 }
 void TOutputPlace::SyncFolder() noexcept {
     std::visit([](auto& place) { place.SyncFolder(); }, impl_->place);
+}
+void TOutputPlace::Committed() noexcept {
+    std::visit([](auto& place) { place.Committed(); }, impl_->place);
+}
+void TOutputPlace::CutBackOnSignal(const TFileHandle& file, std::uint64_t length) noexcept {
+    std::visit([&](auto& place) { place.CutBackOnSignal(FdOf(file), static_cast<off_t>(length)); }, impl_->place);
+}
+void TOutputPlace::ForgetCutBack() noexcept {
+    std::visit([](auto& place) { place.ForgetCutBack(); }, impl_->place);
 }

@@ -56,9 +56,34 @@ struct TWalked {
 // name is a folder.
 int Walk(const std::string& path, TWalked& walked);
 
+// What every place does with the signals (SIGXFSZ and SIGPIPE ignored, a
+// finished run's exit, an append cut back); as a base, in force from before
+// the place's own members to after them.
+class TSignalledPlace {
+public:
+    void Committed() noexcept { signals_.Committed(); }
+    void CutBackOnSignal(int fd, off_t length) noexcept { signals_.CutBackOnSignal(fd, length); }
+    void ForgetCutBack() noexcept { signals_.ForgetCutBack(); }
+
+protected:
+    TOutputSignals signals_;
+};
+
+// A place written where it is: nothing made beside it, nothing replaced.
+class TInPlace : public TSignalledPlace {
+public:
+    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) {
+        code = WinError::AccessDenied;
+        return TCreated::Failed;
+    }
+    void Replace() {}
+    void RemoveTemporary() noexcept {}
+    void SyncFolder() noexcept {}
+};
+
 // A folder's name: the output replaced beside it, every step relative to
 // the folder the walk ended on (openat, renameat, unlinkat), no link followed.
-class TFolderPlace {
+class TFolderPlace : public TSignalledPlace {
 public:
     TFolderPlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
     ~TFolderPlace() { RemoveTemporary(); }
@@ -74,7 +99,6 @@ private:
     int Folder() const { return FdOf(folder_); }
     TOutputKind NewFile();
 
-    TOutputSignals signals_;  // declared first: in force until the end
     TFileHandle folder_;
     std::string leaf_;
     std::string temporary_;  // empty when none exists
@@ -88,19 +112,12 @@ private:
 // `-` and the names of open files (/dev/stdout, /dev/fd/N, /proc/self/fd/N):
 // the program's own descriptor, whoever opened it and whatever it is,
 // written in place as it was opened (to append or not); never reopened.
-class TDescriptorPlace {
+class TDescriptorPlace : public TInPlace {
 public:
     explicit TDescriptorPlace(int descriptor) : descriptor_(descriptor) {}
 
     TOutputKind Check(TFileHandle& existing);
     void OpenForWriting(TFileHandle& existing);
-    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) {
-        code = WinError::AccessDenied;
-        return TCreated::Failed;
-    }
-    void Replace() {}
-    void RemoveTemporary() noexcept {}
-    void SyncFolder() noexcept {}
 
 private:
     int descriptor_;
@@ -110,19 +127,12 @@ private:
 // Any other name in /proc (another process's /proc/PID/fd/N...) stands for a
 // file some program holds open, not for a path: the system opens it, and it
 // is written in place, a pipe or a deleted file as well as any other.
-class TOpenFilePlace {
+class TOpenFilePlace : public TInPlace {
 public:
     TOpenFilePlace(TFileHandle folder, std::string leaf) : folder_(std::move(folder)), leaf_(std::move(leaf)) {}
 
     TOutputKind Check(TFileHandle& existing);
     void OpenForWriting(TFileHandle&) {}  // open for writing since Check: the system's own name
-    TCreated CreateTemporary(const std::string&, const TFileHandle&, TFileHandle&, int& code) {
-        code = WinError::AccessDenied;
-        return TCreated::Failed;
-    }
-    void Replace() {}
-    void RemoveTemporary() noexcept {}
-    void SyncFolder() noexcept {}
 
 private:
     bool HolderAppends();

@@ -204,8 +204,12 @@ bool ReadAttribute(int fd, const char* name, std::string& value) {
     return true;
 }
 
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
 // As cp -a: the former file's ACL and every extended attribute the system
-// lets us set. False when an ACL may have been left behind.
+// lets us set. The ACL exactly: none when it had none, so that the entries
+// a folder's default ACL gave the new file go. False when the new file's
+// ACL may not be the former one's.
 bool CopyAttributes(int from, int to) {
     // A system without extended attributes has no ACL either.
     std::string names;
@@ -217,16 +221,20 @@ bool CopyAttributes(int from, int to) {
     if (n < 0)
         return false;
     names.resize(static_cast<std::size_t>(n));
-    bool aclKept = true;
+    bool aclKept = true, hadAcl = false;
     std::string value;
     for (std::size_t at = 0; at < names.size();) {
         const std::string name = names.c_str() + at;
         at += name.size() + 1;
         const bool copied = ReadAttribute(from, name.c_str(), value) &&
                             Sys().fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
-        if (!copied && name == "system.posix_acl_access")
-            aclKept = false;
+        if (name == kAccessAcl) {
+            hadAcl = true;
+            aclKept = copied;
+        }
     }
+    if (!hadAcl && Sys().fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
     return aclKept;
 }
 
@@ -316,13 +324,23 @@ TCreated TFolderPlace::CreateTemporary(const std::string& suffix, const TFileHan
     }
     temporary_ = name;
     signals_.Register(Folder(), name.c_str());
-    // The former owner where the system allows it; otherwise it is ours.
-    if (replacing_)
-        Sys().fchown(FdOf(file), owner_, group_);
-    bool set = Sys().fchmod(FdOf(file), mode_) == 0;
-    // Never more access than before: without its ACL, the file is the owner's alone.
-    if (set && replacing_ && !CopyAttributes(FdOf(existing), FdOf(file)))
-        set = Sys().fchmod(FdOf(file), mode_ & ~mode_t{077}) == 0;
+    // Never more access than before: the former owner and group where the
+    // system allows it (otherwise the file is ours, and the group's bits go
+    // with the group); without its exact ACL, the file is the owner's alone.
+    mode_t mode = mode_;
+    if (replacing_ && Sys().fchown(FdOf(file), owner_, group_) != 0 &&
+        Sys().fchown(FdOf(file), static_cast<uid_t>(-1), group_) != 0) {
+        struct stat st;
+        if (Sys().fstat(FdOf(file), &st) != 0 || st.st_gid != group_)
+            mode &= ~mode_t{070};
+    }
+    bool set = Sys().fchmod(FdOf(file), mode) == 0;
+    if (set && replacing_) {
+        if (!CopyAttributes(FdOf(existing), FdOf(file)))
+            set = Sys().fchmod(FdOf(file), mode & ~mode_t{077}) == 0;
+        else if (mode != mode_)
+            set = Sys().fchmod(FdOf(file), mode) == 0;  // again: the copied ACL gave the group's bits back
+    }
     if (!set) {
         code = WinCode(errno, TDirection::Writing);
         file.CloseQuietly();

@@ -3,7 +3,7 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, and
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, and
 // TOutputPlace with its Impl.
 #include "rtl/FileIO.h"
 
@@ -108,15 +108,18 @@ std::size_t SizeOf(const TFileHandle& h);
 
 // The end set first where the new content is longer: the disk's space is
 // taken before any former byte is overwritten.
-void ReserveSpace(TFileHandle& file, std::uint64_t length) {
-    if (length > SizeOf(file))
-        EndAt(file, length);
+void ReserveSpace(TFileHandle& file, std::uint64_t from, std::uint64_t length) {
+    if (from + length > SizeOf(file))
+        EndAt(file, from + length);
     LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(from);
     if (!Sys().SetFilePointerEx(Native(file), start, nullptr, FILE_BEGIN))
         RaiseLastError();
 }
 
 void CutFile(TFileHandle& file, std::uint64_t length) { EndAt(file, length); }
+
+std::uint64_t FileLength(const TFileHandle& file) { return SizeOf(file); }
 
 namespace {
 
@@ -255,3 +258,7 @@ TCreated TOutputPlace::CreateTemporary(const std::string& suffix, const TFileHan
 void TOutputPlace::Replace() { impl_->Replace(); }
 void TOutputPlace::RemoveTemporary() noexcept { impl_->RemoveTemporary(); }
 void TOutputPlace::SyncFolder() noexcept { impl_->SyncFolder(); }
+// No signals here to change their meaning.
+void TOutputPlace::Committed() noexcept {}
+void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t) noexcept {}
+void TOutputPlace::ForgetCutBack() noexcept {}

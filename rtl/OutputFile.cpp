@@ -1,6 +1,7 @@
 // TOutputFile, written once for every system: buffering, the temporary's
-// name and the create-and-retry loop, when to write in place, the order of
-// the commit and the clean-up. The system's part is behind rtl/FileIO.h.
+// name and the create-and-retry loop, when to write in place (counted first,
+// written the second time), the order of the commit and the clean-up. The
+// system's part is behind rtl/FileIO.h.
 #include "rtl/OutputFile.h"
 
 #include "rtl/FileIO.h"
@@ -9,7 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -29,14 +32,14 @@ constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
 }  // namespace
 
-// The bytes not yet handed to the system: one block while replacing, the
-// whole content when writing in place.
+// The bytes not yet handed to the system: one block, grown only for a
+// single reservation larger than it.
 class TWriteBuffer {
 public:
     // Room for n more bytes at the end; Added(n) then counts them in.
     char* Room(std::size_t n) {
         if (size_ + n > capacity_) {
-            std::size_t capacity = capacity_ ? capacity_ * 2 : TOutputFile::BufferSize;
+            std::size_t capacity = capacity_ ? capacity_ * 2 : TOutputFile::kBufferSize;
             if (capacity < size_ + n)
                 capacity = size_ + n;
             std::unique_ptr<char[]> grown(new char[capacity]);
@@ -61,12 +64,27 @@ private:
 // a temporary that was never put in place (Windows cannot delete an open file).
 struct TOutputFile::Impl {
     explicit Impl(const AnsiString& fileName) : place(fileName) {}
+    ~Impl() {
+        if (appendFrom && !committed) {
+            // What this run appended goes: the file ends where it ended.
+            try {
+                if (file.IsOpen())
+                    CutFile(file, *appendFrom);
+            } catch (...) {
+            }
+            place.ForgetCutBack();  // before the file closes
+        }
+    }
 
     TOutputPlace place;
     TOutputKind kind = TOutputKind::NewFile;
     TFileHandle file;  // the temporary, or the output itself in place
     TWriteBuffer buffer;
+    bool counting = false;  // in place, the first time: the bytes are only counted
+    std::uint64_t counted = 0;
+    std::optional<std::uint64_t> appendFrom;  // an append's former length, once writing began
     std::uint64_t written = 0, handedToDisk = 0;
+    bool committed = false;
 
     void Flush() {
         if (buffer.Size()) {
@@ -84,6 +102,7 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
     if (!IsReplaced(d.kind)) {
         // Nothing can take its place: written into, once everything has converted.
         d.file = std::move(existing);
+        d.counting = true;
         return;
     }
     for (int attempt = 0;; ++attempt) {
@@ -102,6 +121,7 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
                 // written: written in place once everything has converted.
                 d.kind = TOutputKind::RewrittenFile;
                 d.file = std::move(existing);
+                d.counting = true;
                 return;
             }
             throw EInOutError(code);
@@ -115,11 +135,16 @@ TOutputFile::~TOutputFile() = default;
 
 char* TOutputFile::Reserve(std::size_t n) {
     Impl& d = *impl_;
-    if (IsReplaced(d.kind) && d.buffer.Size() + n > BufferSize) {
+    if (d.counting) {
+        // Somewhere to put them, the same few bytes each time.
+        d.counted += n;
+        d.buffer.Clear();
+    } else if (d.buffer.Size() + n > kBufferSize) {
         d.Flush();
         // Only while more is to come: the commit's sync follows the last flush.
-        if (d.written - d.handedToDisk >= kWriteBackStep) {
-            StartWriteBack(d.file, d.handedToDisk, d.written - d.handedToDisk);
+        if (d.kind != TOutputKind::Device && d.written - d.handedToDisk >= kWriteBackStep) {
+            const std::uint64_t base = d.appendFrom ? *d.appendFrom : 0;
+            StartWriteBack(d.file, base + d.handedToDisk, d.written - d.handedToDisk);
             d.handedToDisk = d.written;
         }
     }
@@ -128,10 +153,38 @@ char* TOutputFile::Reserve(std::size_t n) {
     return at;
 }
 
+bool TOutputFile::WriteAgain() {
+    Impl& d = *impl_;
+    if (!d.counting)
+        return false;
+    d.counting = false;
+    d.buffer.Clear();
+    // Only now, with every record converted and the room made sure of, is
+    // the output opened for writing and written in place.
+    d.place.OpenForWriting(d.file);
+    switch (d.kind) {
+    case TOutputKind::RewrittenFile:
+        ReserveSpace(d.file, 0, d.counted);
+        break;
+    case TOutputKind::AppendedFile: {
+        const std::uint64_t end = FileLength(d.file);
+        ReserveSpace(d.file, end, d.counted);
+        d.appendFrom = end;
+        d.place.CutBackOnSignal(d.file, end);  // a signal midway: the append goes too
+        break;
+    }
+    case TOutputKind::NewFile:
+    case TOutputKind::ReplacedFile:
+    case TOutputKind::Device:
+        break;
+    }
+    return true;
+}
+
 void TOutputFile::Commit() {
     Impl& d = *impl_;
-    if (!IsReplaced(d.kind))
-        d.place.OpenForWriting(d.file);  // only now: the checks did not write it
+    if (d.counting)
+        throw std::logic_error("TOutputFile::Commit: the bytes were counted, never written (WriteAgain)");
     switch (d.kind) {
     case TOutputKind::NewFile:
     case TOutputKind::ReplacedFile:
@@ -139,29 +192,26 @@ void TOutputFile::Commit() {
         SyncFile(d.file);
         d.file.Close();
         d.place.Replace();
+        d.committed = true;
         // The new content is in place already: a folder that cannot be
         // synced is no failure of the conversion.
         d.place.SyncFolder();
-        break;
-    case TOutputKind::RewrittenFile: {
-        // Only now, with every record converted and the space held, are the
-        // former bytes overwritten, from the start.
-        const std::uint64_t length = d.buffer.Size();
-        ReserveSpace(d.file, length);
+        return;
+    case TOutputKind::RewrittenFile:
         d.Flush();
-        CutFile(d.file, length);
+        CutFile(d.file, d.written);
         SyncFile(d.file);
-        d.file.Close();
         break;
-    }
     case TOutputKind::AppendedFile:
         d.Flush();
         SyncFile(d.file);
-        d.file.Close();
+        d.place.ForgetCutBack();  // before the file closes: its number may be another's
         break;
     case TOutputKind::Device:
         d.Flush();
-        d.file.Close();
         break;
     }
+    d.file.Close();
+    d.committed = true;
+    d.place.Committed();
 }

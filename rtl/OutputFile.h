@@ -12,12 +12,19 @@
 // buffer; Commit makes the new content durable and puts it in place of the
 // former file in one step. Destroyed without Commit, it leaves the former
 // file exactly as it was and no temporary file behind; on POSIX, SIGINT,
-// SIGTERM and SIGHUP remove the temporary too, and SIGXFSZ is ignored so
-// that a file-size limit is a "Disque plein".
+// SIGTERM and SIGHUP remove the temporary too, and SIGXFSZ and SIGPIPE are
+// ignored so that a file-size limit is a "Disque plein" and a closed pipe an
+// error like any other.
+// Where nothing can take the file's place (a device, a pipe, an open file, a
+// folder refusing new files), the bytes are given twice: the first time they
+// are only counted, so that a record that fails to convert leaves the place
+// untouched; WriteAgain then makes sure the place can take them all (the
+// space reserved or seen free, the file-size limit) and the second time they
+// are written. An append that fails is cut back to its former length.
 // Every failure raises EInOutError with the system's code.
 class TOutputFile {
 public:
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    static constexpr std::size_t kBufferSize = 64 * 1024;
 
     explicit TOutputFile(const AnsiString& fileName);
     ~TOutputFile();
@@ -25,9 +32,13 @@ public:
     TOutputFile& operator=(const TOutputFile&) = delete;
 
     // Room for n bytes at the end of the buffer, flushed first when it lacks
-    // the room while replacing (grown when writing in place, or when n is
-    // more than it holds): the caller fills all n before any other call.
+    // the room (grown when n is more than it holds): the caller fills all n
+    // before any other call.
     char* Reserve(std::size_t n);
+    // Once every byte was given: true when they were only counted, and must
+    // be given again, exactly the same; raises "Disque plein" when the place
+    // cannot take them. False when they went out already.
+    bool WriteAgain();
     void Commit();
 
 private:

@@ -1,5 +1,6 @@
 // POSIX signals around the program's files: an output's temporary removed on
-// SIGINT, SIGTERM and SIGHUP, SIGXFSZ ignored while an output is written, and
+// SIGINT, SIGTERM and SIGHUP, SIGXFSZ and SIGPIPE ignored while an output is
+// written, a finished run's exit (0) on those signals once it is in place, and
 // an input's lease-break signal kept from ending the program.
 #pragma once
 
@@ -7,6 +8,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/types.h>
 
 // What the classes below share: each changes the whole process's signal
 // state, so none is copied.
@@ -20,9 +22,10 @@ protected:
     ~TSignalScope() = default;
 };
 
-// While one exists: SIGXFSZ is ignored (an oversized write fails with EFBIG
-// instead of killing the program) and SIGINT, SIGTERM and SIGHUP remove the
-// registered temporaries, then end the program as they would have.
+// While one exists: SIGXFSZ and SIGPIPE are ignored (an oversized write fails
+// with EFBIG, a write to a closed pipe with EPIPE, instead of killing the
+// program) and SIGINT, SIGTERM and SIGHUP remove the registered temporaries
+// and cut a registered append back, then end the program as they would have.
 class TOutputSignals : TSignalScope {
 public:
     TOutputSignals();
@@ -31,16 +34,25 @@ public:
     // The handler removes `name` in `folder` until Forget; the name, of any
     // length, is copied (raises std::bad_alloc when it cannot be).
     void Register(int folder, const char* name);
+    // Until ForgetCutBack or Forget, the handler also ends the file `fd` at
+    // `length`: an append being written goes, the file keeps its bytes.
+    void CutBackOnSignal(int fd, off_t length) noexcept;
+    void ForgetCutBack() noexcept;
+    // The handler does nothing more for this scope.
     void Forget() noexcept;
-    // Forget, and the output is in place: until the scope ends, these
-    // signals end the program with a finished conversion's exit (0).
+    // Forget, and the output is in place: from now on these signals end the
+    // program with a finished conversion's exit (0), after the last scope
+    // too, until another scope begins.
     void Committed() noexcept;
 
-    // One registered temporary, in the list the handler walks; each scope
-    // has one, linked while registered (while it has a name).
+    // What one scope registered, in the list the handler walks; each scope
+    // has one, linked while it holds a temporary's name or an append.
     struct TEntry {
         int folder = -1;
-        std::unique_ptr<char[]> name;
+        std::unique_ptr<char[]> name;  // the temporary, or none
+        int cutFd = -1;                // the append to cut back, or none
+        off_t cutLength = 0;
+        bool linked = false;
         TEntry* next = nullptr;
         TEntry* previous = nullptr;
     };

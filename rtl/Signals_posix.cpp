@@ -26,9 +26,13 @@ struct TOutputState {
     // outputs at once; the program has one).
     TOutputSignals::TEntry* volatile first = nullptr;
     // Set once an output is in place: the run has done its work, and a
-    // signal from then on ends it as a finished conversion.
+    // signal from then on ends it as a finished conversion, also after the
+    // last scope (the command line still writes its warnings).
     std::atomic<bool> committed{false};
     int scopes = 0;
+    // The handlers stay once an output is committed: `former` then still
+    // holds the actions from before the first scope.
+    bool lingering = false;
     bool installed[kCleaningCount] = {};
     struct sigaction former[kCleaningCount];
 } gOutput;
@@ -59,7 +63,10 @@ struct TIgnoredSignal {
     }
 };
 
+// An oversized write fails with EFBIG, a write to a closed pipe with EPIPE:
+// errors with a message, not a silent end.
 TIgnoredSignal gXfsz{SIGXFSZ};
+TIgnoredSignal gPipe{SIGPIPE};
 // Ignored, a lease break is dropped when sent: none can wait to be delivered
 // after the former action is back. The break is read with F_GETLEASE.
 TIgnoredSignal gLease{SIGIO};
@@ -68,7 +75,10 @@ void RemoveTemporaries(int sig) {
     const int savedErrno = errno;
     bool removed = false;
     for (const TOutputSignals::TEntry* e = gOutput.first; e; e = e->next) {
-        Sys().unlinkat(e->folder, e->name.get(), 0);
+        if (e->name)
+            Sys().unlinkat(e->folder, e->name.get(), 0);
+        if (e->cutFd >= 0)
+            Sys().ftruncate(e->cutFd, e->cutLength);
         removed = true;
     }
     if (!removed && gOutput.committed.load(std::memory_order_acquire))
@@ -86,6 +96,7 @@ void RemoveTemporaries(int sig) {
 
 TOutputSignals::TOutputSignals() {
     gXfsz.Enter();
+    gPipe.Enter();
     if (gOutput.scopes++ > 0)
         return;
     gOutput.committed.store(false, std::memory_order_release);
@@ -95,41 +106,95 @@ TOutputSignals::TOutputSignals() {
     for (int sig : kCleaning)
         sigaddset(&clean.sa_mask, sig);
     for (int i = 0; i < kCleaningCount; ++i) {
-        gOutput.installed[i] = false;
-        if (Sys().sigaction(kCleaning[i], nullptr, &gOutput.former[i]) != 0)
+        struct sigaction now;
+        const bool read = Sys().sigaction(kCleaning[i], nullptr, &now) == 0;
+        // A finished run's handlers may still stand: the actions from before
+        // it stay the former ones.
+        if (!gOutput.lingering) {
+            gOutput.installed[i] = false;
+            if (!read)
+                continue;
+            gOutput.former[i] = now;
+            // A signal the program was started ignoring (nohup) stays ignored.
+            if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)
+                continue;
+        } else if (!gOutput.installed[i]) {
             continue;
-        // A signal the program was started ignoring (nohup) stays ignored.
-        if (!(gOutput.former[i].sa_flags & SA_SIGINFO) && gOutput.former[i].sa_handler == SIG_IGN)
-            continue;
+        }
         gOutput.installed[i] = Sys().sigaction(kCleaning[i], &clean, nullptr) == 0;
     }
+    gOutput.lingering = false;
 }
 
 TOutputSignals::~TOutputSignals() {
     Forget();
     if (--gOutput.scopes == 0) {
-        for (int i = 0; i < kCleaningCount; ++i)
-            if (gOutput.installed[i])
-                Sys().sigaction(kCleaning[i], &gOutput.former[i], nullptr);
-        gOutput.committed.store(false, std::memory_order_release);
+        if (gOutput.committed.load(std::memory_order_acquire)) {
+            // The output is in place: what the program does next (its
+            // warnings) ends, on these signals, as a finished conversion.
+            gOutput.lingering = true;
+        } else {
+            for (int i = 0; i < kCleaningCount; ++i)
+                if (gOutput.installed[i])
+                    Sys().sigaction(kCleaning[i], &gOutput.former[i], nullptr);
+        }
     }
+    gPipe.Leave();
     gXfsz.Leave();
 }
 
+namespace {
+
+// Both only while the cleaning signals are held.
+void Link(TOutputSignals::TEntry& e) {
+    if (e.linked)
+        return;
+    e.previous = nullptr;
+    e.next = gOutput.first;
+    if (e.next)
+        e.next->previous = &e;
+    gOutput.first = &e;
+    e.linked = true;
+}
+
+void Unlink(TOutputSignals::TEntry& e) {
+    if (!e.linked)
+        return;
+    if (e.previous)
+        e.previous->next = e.next;
+    else
+        gOutput.first = e.next;
+    if (e.next)
+        e.next->previous = e.previous;
+    e.next = e.previous = nullptr;
+    e.linked = false;
+}
+
+}  // namespace
+
 void TOutputSignals::Register(int folder, const char* name) {
-    Forget();
     // Made whole before the handler can see it.
     const std::size_t length = std::strlen(name);
     std::unique_ptr<char[]> copy(new char[length + 1]);
     std::memcpy(copy.get(), name, length + 1);
     const TCleaningSignalsHeld held;
     entry_.folder = folder;
-    entry_.name = std::move(copy);
-    entry_.previous = nullptr;
-    entry_.next = gOutput.first;
-    if (entry_.next)
-        entry_.next->previous = &entry_;
-    gOutput.first = &entry_;
+    entry_.name.swap(copy);  // a former name is freed once out of the handler's sight
+    Link(entry_);
+}
+
+void TOutputSignals::CutBackOnSignal(int fd, off_t length) noexcept {
+    const TCleaningSignalsHeld held;
+    entry_.cutFd = fd;
+    entry_.cutLength = length;
+    Link(entry_);
+}
+
+void TOutputSignals::ForgetCutBack() noexcept {
+    const TCleaningSignalsHeld held;
+    entry_.cutFd = -1;
+    if (!entry_.name)
+        Unlink(entry_);
 }
 
 void TOutputSignals::Committed() noexcept {
@@ -138,17 +203,12 @@ void TOutputSignals::Committed() noexcept {
 }
 
 void TOutputSignals::Forget() noexcept {
-    if (!entry_.name)
+    if (!entry_.linked)
         return;
     {
         const TCleaningSignalsHeld held;
-        if (entry_.previous)
-            entry_.previous->next = entry_.next;
-        else
-            gOutput.first = entry_.next;
-        if (entry_.next)
-            entry_.next->previous = entry_.previous;
-        entry_.next = entry_.previous = nullptr;
+        Unlink(entry_);
+        entry_.cutFd = -1;
     }
     entry_.name.reset();
 }

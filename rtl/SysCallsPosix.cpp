@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
@@ -44,6 +45,8 @@ ssize_t GetAttribute(int fd, const char* name, void* value, size_t size) { retur
 int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags) {
     return ::fsetxattr(fd, name, value, size, flags);
 }
+int RemoveAttribute(int fd, const char* name) { return ::fremovexattr(fd, name); }
+int FileSizeLimit(struct rlimit* limit) { return ::getrlimit(RLIMIT_FSIZE, limit); }
 mode_t FileMask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);

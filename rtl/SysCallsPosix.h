@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ int FstatFolderKind(int fd, long* kind);
 ssize_t ListAttributes(int fd, char* list, size_t size);
 ssize_t GetAttribute(int fd, const char* name, void* value, size_t size);
 int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags);
+int RemoveAttribute(int fd, const char* name);
+// The file-size limit (RLIMIT_FSIZE), as getrlimit gives it.
+int FileSizeLimit(struct rlimit* limit);
 // The process's file-creation mask, read without leaving it changed.
 mode_t FileMask();
 }  // namespace sysposix
@@ -48,6 +53,9 @@ mode_t FileMask();
     X(fgetxattr, sysposix::GetAttribute, ssize_t(int fd, const char* name, void* value, size_t size)) \
     X(fsetxattr, sysposix::SetAttribute,                                                     \
       int(int fd, const char* name, const void* value, size_t size, int flags))              \
+    X(fremovexattr, sysposix::RemoveAttribute, int(int fd, const char* name))              \
+    X(fstatvfs, ::fstatvfs, int(int fd, struct statvfs* st))                                \
+    X(getrlimit, sysposix::FileSizeLimit, int(struct rlimit* limit))                        \
     X(fcntl, sysposix::Fcntl, int(int fd, int cmd, long arg))                               \
     X(fchmod, ::fchmod, int(int fd, mode_t mode))                                           \
     X(fchown, ::fchown, int(int fd, uid_t owner, gid_t group))                              \

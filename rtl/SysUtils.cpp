@@ -22,7 +22,7 @@ void GiveBackReserve() {
 
 void WriteOutOfMemory() noexcept { std::fputs("M\xC3\xA9moire insuffisante.\n", stderr); }
 
-bool GarderMemoirePourMessages() {
+bool ReserveMemoryForMessages() {
     gReserve = std::malloc(kReserve);
     if (!gReserve)
         return false;
@@ -52,22 +52,22 @@ AnsiString InOutErrorMessage(int errorCode) {
     }
 }
 
-AnsiString TexteBoiteErreur(const AnsiString& message) {
+AnsiString ErrorBoxText(const AnsiString& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         return message + ".";
     return message;
 }
 
-AnsiString TexteException(std::exception_ptr e) {
+AnsiString ExceptionText(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const Exception& x) {
-        return TexteBoiteErreur(x.Message);
+        return ErrorBoxText(x.Message);
     } catch (const std::bad_alloc&) {
-        return TexteBoiteErreur("M\xE9moire insuffisante");
+        return ErrorBoxText("M\xE9moire insuffisante");
     } catch (const std::exception& x) {
-        return TexteBoiteErreur(x.what());
+        return ErrorBoxText(x.what());
     } catch (...) {
-        return TexteBoiteErreur("Erreur inconnue");
+        return ErrorBoxText("Erreur inconnue");
     }
 }

@@ -39,23 +39,23 @@ AnsiString InOutErrorMessage(int errorCode);
 
 // The text of the error box: a full stop is added after a message whose last
 // character's code is above '.', so "...(15)" stays as it is.
-AnsiString TexteBoiteErreur(const AnsiString& message);
+AnsiString ErrorBoxText(const AnsiString& message);
 
 // The text shown for any exception, by the window's error box and the command
-// line alike: TexteBoiteErreur of a layer exception's Message, of
+// line alike: ErrorBoxText of a layer exception's Message, of
 // "M\xE9moire insuffisante" for std::bad_alloc, of another std::exception's
 // what(), of "Erreur inconnue" for anything else. e is not null.
-AnsiString TexteException(std::exception_ptr e);
+AnsiString ExceptionText(std::exception_ptr e);
 
 // A front end's first statement. Sets a little memory aside for the
 // exception and the message that report a lack of memory (a throw needs
 // memory too, and without any the program would abort): given back when an
 // allocation fails, before std::bad_alloc is raised. False when not even
 // that much is there: the caller then says "M\xE9moire insuffisante." itself.
-bool GarderMemoirePourMessages();
+bool ReserveMemoryForMessages();
 
 // The last resort of both front ends, for when not even that message can be
-// made: TexteException's words for std::bad_alloc, as UTF-8 and a line of
+// made: ExceptionText's words for std::bad_alloc, as UTF-8 and a line of
 // their own, written to the error output from static memory.
 void WriteOutOfMemory() noexcept;
 

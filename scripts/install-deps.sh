@@ -9,7 +9,7 @@ groups=("$@")
 pkgs=()
 for g in "${groups[@]}"; do
   case "$g" in
-    base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time acl attr) ;;
+    base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time acl attr e2fsprogs) ;;
     gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n openbox
                 librsvg2-bin dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
                 orca speech-dispatcher speech-dispatcher-espeak-ng xdotool procps

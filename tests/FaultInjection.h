@@ -47,8 +47,7 @@ using TInject = void (*)(TSysCalls&);
 inline std::string Replace(const AnsiString& name, const std::string& bytes) {
     try {
         TOutputFile out(name);
-        Write(out, bytes);
-        out.Commit();
+        WriteAndCommit(out, bytes);
     } catch (const Exception& e) {
         return e.Message;
     }
@@ -67,8 +66,10 @@ inline std::string RunWithFault(TempDir& dir, TInject inject, std::size_t bytes 
         TOutputFile out(dir.Name("out.csv"));
         if (!injectFirst)
             inject(*scope);
-        for (std::size_t i = 0; i < bytes; i += 1000)
-            Write(out, std::string(std::min<std::size_t>(1000, bytes - i), 'x'));
+        do {
+            for (std::size_t i = 0; i < bytes; i += 1000)
+                Write(out, std::string(std::min<std::size_t>(1000, bytes - i), 'x'));
+        } while (out.WriteAgain());
         out.Commit();
     } catch (const Exception& e) {
         return e.Message;

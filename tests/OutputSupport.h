@@ -13,4 +13,13 @@ inline void Write(TOutputFile& out, std::string_view bytes) {
         std::memcpy(out.Reserve(bytes.size()), bytes.data(), bytes.size());
 }
 
+// The bytes given as a run gives them (again when the output only counted
+// them, writing in place), then committed.
+inline void WriteAndCommit(TOutputFile& out, std::string_view bytes) {
+    do
+        Write(out, bytes);
+    while (out.WriteAgain());
+    out.Commit();
+}
+
 }  // namespace test

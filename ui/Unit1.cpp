@@ -23,8 +23,8 @@ TForm1* Form1 = nullptr;
 
 namespace {
 // The fields as their labels name them.
-const char* const ChampRivo = "Fichier extrait de RIVO";
-const char* const ChampQuildo = "Fichier pour QUILDO";
+const char* const kChampRivo = "Fichier extrait de RIVO";
+const char* const kChampQuildo = "Fichier pour QUILDO";
 
 // A name with '?' in place of a letter would name another file, or none.
 // The message as it stands, then the character by its code on a line of
@@ -74,7 +74,7 @@ void SortieDansDossierPersonnel(TForm1& form) {
 #endif
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
-    CreateFromDescription(*this, DescriptionForm1);
+    CreateFromDescription(*this, kDescriptionForm1);
 #ifndef _WIN32
     SortieDansDossierPersonnel(*this);
 #endif
@@ -85,7 +85,7 @@ void TForm1::Button1Click(TObject*) {
     OpenDialog1->Filter = "Extraction RIVO (*.csv)|*.csv";
     OpenDialog1->FilterIndex = 1;
     if (!OpenDialog1->Execute()) return;
-    RefuserNomImpossible(OpenDialog1->FileNameCharNotInAnsi, ChampRivo);
+    RefuserNomImpossible(OpenDialog1->FileNameCharNotInAnsi, kChampRivo);
     Edit1->SetText(OpenDialog1->FileName);
 }
 
@@ -94,7 +94,7 @@ void TForm1::Button2Click(TObject*) {
     SaveDialog1->Filter = "Fichier QUILDO (exportrv)|exportrv";
     SaveDialog1->FilterIndex = 1;
     if (!SaveDialog1->Execute()) return;
-    RefuserNomImpossible(SaveDialog1->FileNameCharNotInAnsi, ChampQuildo);
+    RefuserNomImpossible(SaveDialog1->FileNameCharNotInAnsi, kChampQuildo);
     Edit2->SetText(SaveDialog1->FileName);
 }
 
@@ -108,8 +108,8 @@ void TForm1::Button3Click(TObject*) {
     AnsiString message = AvisNomsManquants(entree, sortie);
     Label3->SetCaption(message);
     if (!message.empty()) return;
-    RefuserNomImpossible(Edit1->TextCharNotInAnsi(), ChampRivo);
-    RefuserNomImpossible(Edit2->TextCharNotInAnsi(), ChampQuildo);
+    RefuserNomImpossible(Edit1->TextCharNotInAnsi(), kChampRivo);
+    RefuserNomImpossible(Edit2->TextCharNotInAnsi(), kChampQuildo);
     TRapport rapport;
     std::int64_t ligne = 0;
     try {

@@ -28,6 +28,6 @@ public:
 };
 
 // What the form designer stored: the window and its components.
-extern const TFormDescription<TForm1> DescriptionForm1;
+extern const TFormDescription<TForm1> kDescriptionForm1;
 
 extern TForm1* Form1;

@@ -8,7 +8,7 @@
 #include <exception>
 
 int main() {
-    if (!GarderMemoirePourMessages()) {
+    if (!ReserveMemoryForMessages()) {
         WriteOutOfMemory();
         return 1;
     }
@@ -22,7 +22,7 @@ int main() {
         return 0;
     } catch (...) {
         try {
-            const std::string text = Cp1252ToUtf8(TexteException(std::current_exception())) + "\n";
+            const std::string text = Cp1252ToUtf8(ExceptionText(std::current_exception())) + "\n";
             std::fputs(text.c_str(), stderr);
         } catch (...) {
             WriteOutOfMemory();

@@ -11,7 +11,7 @@
 //   area the outer size less that frame, or, where no frame is told of, less
 //   an ordinary one (4 px each side, a 19 px caption: 512 x 225 outer is a
 //   504 x 198 client area);
-// - fonts: the face asked for, else the first of FallbackFaces below that
+// - fonts: the face asked for, else the first of kFallbackFaces below that
 //   can draw it, so the same face is used on every machine; TFont::Height
 //   -11 is 11 pixels at 96 dpi;
 // - no default button, no cancel button, no keyboard accelerators; Enter or
@@ -50,7 +50,7 @@
 // then look-alikes of its width. DejaVu Sans Condensed comes before
 // Liberation Sans for Linux's narrow default, Liberation Sans before Tahoma
 // because Wine's Tahoma claims a bold it draws regular.
-inline constexpr std::array<const char*, 7> FallbackFaces{
+inline constexpr std::array<const char*, 7> kFallbackFaces{
     "MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed", "Liberation Sans", "Tahoma", "Arimo", "Arial"};
 
 // What forms and controls share: a place, a font and the toolkit's object.

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <variant>
 
-constexpr int NoTabStop = -1;
+constexpr int kNoTabStop = -1;
 
 // The font of a component: the form's own, or the form's face with its own
 // height, style and colour.
@@ -21,7 +21,7 @@ struct TFontDescription {
     TFontStyles Style = fsNone;
     TColor Color = clWindowText;
 };
-inline constexpr TFontDescription WindowFont{};
+inline constexpr TFontDescription kWindowFont{};
 
 // How a label takes its size: the one described, its text's (AutoSize), or
 // the one described unless its text is wider (TLabel::WidensToText).
@@ -39,7 +39,7 @@ struct TComponentDescription {
     int Left, Top, Width, Height;
     const char* Text;
     TFontDescription Font;
-    int TabOrder;            // NoTabStop for components the Tab key skips
+    int TabOrder;            // kNoTabStop for components the Tab key skips
     TLabelSizing Sizing;     // labels only
     const char* InitialDir;  // dialogs only
     void (F::*OnClick)(TObject* Sender);
@@ -82,8 +82,8 @@ void CreateFromDescription(F& form, const TFormDescription<F>& d) {
         };
         auto placeWinControl = [&](TWinControl& control) {
             placeControl(control);
-            control.SetTabStop(c.TabOrder != NoTabStop);
-            if (c.TabOrder != NoTabStop) control.SetTabOrder(c.TabOrder);
+            control.SetTabStop(c.TabOrder != kNoTabStop);
+            if (c.TabOrder != kNoTabStop) control.SetTabOrder(c.TabOrder);
         };
         auto setupDialog = [&](TOpenDialog& dialog) {
             dialog.SetName(c.Name);

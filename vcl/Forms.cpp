@@ -56,7 +56,7 @@ void* TForm::Handle() const { return impl_->Handle(); }
 
 // ---------------------------------------------------------------------------
 
-AnsiString TitreApplication(const AnsiString& exeName) {
+AnsiString ApplicationTitle(const AnsiString& exeName) {
     std::size_t slash = exeName.find_last_of("/\\");
     AnsiString title = slash == AnsiString::npos ? exeName : exeName.substr(slash + 1);
     title = title.substr(0, title.find('.'));
@@ -67,7 +67,7 @@ AnsiString TitreApplication(const AnsiString& exeName) {
 
 TApplication::TApplication() : TComponent(nullptr), impl_(CreateApplicationImpl()) {
     Application = this;
-    title_ = TitreApplication(impl_->ExeName());
+    title_ = ApplicationTitle(impl_->ExeName());
 }
 
 TApplication::~TApplication() {
@@ -95,7 +95,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ShowException(std::exception_ptr e) {
-    impl_->ShowErrorBox(title_, TexteException(e), mainForm_ ? &mainForm_->Impl() : nullptr);
+    impl_->ShowErrorBox(title_, ExceptionText(e), mainForm_ ? &mainForm_->Impl() : nullptr);
 }
 
 void TApplication::ShowInformation(const AnsiString& text) {

@@ -85,7 +85,7 @@ public:
     const AnsiString& Title() const { return title_; }
 
     // The standard error box: modal, with the title, the stop icon, one OK
-    // button and TexteException of e, as the command line shows it.
+    // button and ExceptionText of e, as the command line shows it.
     void ShowException(std::exception_ptr e);
     // A box like the error box, with the information icon instead: modal,
     // the title, one OK button and text as it is; returns when dismissed.
@@ -111,4 +111,4 @@ private:
 extern TApplication* Application;
 
 // The title rule on an executable's full name ('/' and '\' both separate folders).
-AnsiString TitreApplication(const AnsiString& exeName);
+AnsiString ApplicationTitle(const AnsiString& exeName);

@@ -132,7 +132,7 @@ TResultat Verifier(const char* entree, const char* sortieUtf8, AnsiString& sorti
                 break;
             i += n;
         }
-        r.Erreur.push_back(TexteBoiteErreur(AvisNomImpossible(kChampSortie, c)));
+        r.Erreur.push_back(ErrorBoxText(AvisNomImpossible(kChampSortie, c)));
         return r;
     }
     for (std::size_t i = 0; i < nomSortie.size();) {
@@ -141,7 +141,7 @@ TResultat Verifier(const char* entree, const char* sortieUtf8, AnsiString& sorti
         if (RefuseParWindows(c)) {
             r.Etat = "erreur";
             r.Champ = "sortie";
-            r.Erreur.push_back(TexteBoiteErreur(AvisCaractereInterdit(c)));
+            r.Erreur.push_back(ErrorBoxText(AvisCaractereInterdit(c)));
             return r;
         }
         i += n;
@@ -156,7 +156,7 @@ bool gReserveGardee = false;    // the memory kept for "M\xE9moire insuffisante.
 
 void GarderReserve() {
     if (!gReserveGardee)
-        gReserveGardee = GarderMemoirePourMessages();
+        gReserveGardee = ReserveMemoryForMessages();
 }
 
 const char* Repondre(const TResultat& r) {
@@ -205,7 +205,7 @@ EMSCRIPTEN_KEEPALIVE const char* r2q_convertir(const char* entree, const char* s
     const AnsiString nomEntree = NomAffiche(entree);
     if (gEntreeManquee) {
         r.Etat = "erreur";
-        r.Erreur.push_back(TexteException(std::make_exception_ptr(std::bad_alloc())));
+        r.Erreur.push_back(ExceptionText(std::make_exception_ptr(std::bad_alloc())));
         return Repondre(r);
     }
     std::int64_t ligne = 0;
@@ -234,7 +234,7 @@ EMSCRIPTEN_KEEPALIVE const char* r2q_convertir(const char* entree, const char* s
             gReserveGardee = false;
         } catch (...) {
         }
-        r.Erreur.push_back(TexteException(erreur));
+        r.Erreur.push_back(ExceptionText(erreur));
         for (AnsiString& detail : DetailsEchec(erreur, nomEntree, ligne))
             r.Erreur.push_back(std::move(detail));
     }

@@ -5,11 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include "faults/DiskSupport.h"
+#include "faults/ProcessSupport.h"
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <iostream>
+#include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -361,7 +373,8 @@ TEST(Cli, DoubleDashEndsTheOptions) {
     EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
 }
 
-// What cannot be said fails the run, whatever it would have said.
+// What cannot be said fails the run, whatever it would have said, unless
+// the output is in place already.
 TEST(Cli, AFailedWriteOfHelpVersionOrMessageGivesStatus1) {
     TempDir dir;
     WriteBytes(dir.Path() / "good.csv", kCliInput);
@@ -376,12 +389,202 @@ TEST(Cli, AFailedWriteOfHelpVersionOrMessageGivesStatus1) {
         {{"-x"}, false, 1},                     // the unknown option, 2 when written
         {{"absent.csv", "out.csv"}, false, 1},  // the error
         {{"good.csv", "out.csv"}, true, 0},     // nothing to write
+        {{"-v", "good.csv", "out.csv"}, false, 0},  // the output is in place: only the report is lost
     };
     for (const auto& c : cases) {
         const Result r = c.stdoutFull ? RunCli(dir, c.args, "/dev/full") : RunCli(dir, c.args, nullptr, "/dev/full");
         EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args[0]);
     }
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), kCliOutput);
+}
+
+// ---------------------------------------------------------------- closed pipes, limits, signals
+
+// Runs the program in dir with stdout and stderr on the descriptors given
+// (-1: /dev/null); `prepare` runs in the child first (limits, descriptors).
+// The exit status, or 128 + the signal that ended it.
+int RunCliOn(const TempDir& dir, const std::vector<std::string>& args, int out, int err,
+             const std::function<void()>& prepare = {}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(out >= 0 ? out : null, 1);
+        ::dup2(err >= 0 ? err : null, 2);
+        if (::chdir(dir.Path().c_str()) != 0)
+            ::_exit(126);
+        if (prepare)
+            prepare();
+        std::vector<char*> argv{const_cast<char*>(R2Q_CLI)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(R2Q_CLI, argv.data());
+        ::_exit(127);
+    }
+    return WaitChild(pid);
+}
+
+// A pipe whose reader is gone.
+struct TClosedPipe {
+    int fds[2] = {-1, -1};
+    TClosedPipe() {
+        if (::pipe(fds) == 0)
+            ::close(fds[0]);
+    }
+    ~TClosedPipe() { ::close(fds[1]); }
+    int Writer() const { return fds[1]; }
+};
+
+// An extraction whose output is about 420 KB, more than the limits and the
+// room below, and whose report has a warning.
+const SampleExtraction& Large() {
+    static const auto sample =
+        MakeSample(3000, "e", std::string(40, '-'), {{"\"GS\"", "\"Grande section\""}, {"\"X\"", ""}});
+    return sample;
+}
+
+// The program ignores SIGPIPE: each write into a closed pipe fails, the
+// help's and the conversion's with status 1 and the message where stderr
+// can take it; the report's after the output is in place keeps status 0.
+TEST(Cli, AClosedPipeIsAFailureWithItsMessageNeverASignal) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", Large().input);
+    {
+        TClosedPipe pipe;
+        EXPECT_EQ(RunCliOn(dir, {"--help"}, pipe.Writer(), -1), 1) << "128+13: ended by SIGPIPE";
+    }
+    {
+        TClosedPipe pipe;
+        const int err = ::open((dir.Path() / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_EQ(RunCliOn(dir, {"in.csv", "-"}, pipe.Writer(), err), 1) << "128+13: ended by SIGPIPE";
+        ::close(err);
+        EXPECT_EQ(ReadBytes(dir.Path() / "err.txt"), "Erreur E/S 29.\n");
+    }
+    for (const char* out : {"out.csv", "/dev/null"}) {
+        SCOPED_TRACE(out);
+        TClosedPipe pipe;
+        EXPECT_EQ(RunCliOn(dir, {"-v", "in.csv", out}, -1, pipe.Writer()), 0) << "128+13: ended by SIGPIPE";
+    }
+    EXPECT_TRUE(ReadBytes(dir.Path() / "out.csv") == Large().output) << "not the whole new output";
+}
+
+// `>> log` (as `-`, /dev/stdout or /dev/fd/1) on a full disk or beyond
+// `ulimit -f`: refused before a byte is appended, or cut back to where the
+// log ended; "Disque plein." and status 1, never SIGXFSZ.
+TEST(Cli, AnAppendThatCannotBeWholeLeavesTheLogByteForByte) {
+    const std::string former = "journal d'avant\r\n";
+    for (const char* name : {"-", "/dev/stdout", "/dev/fd/1"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        WriteBytes(dir.Path() / "in.csv", Large().input);
+        const fs::path log = dir.Path() / "log.csv", err = dir.Path() / "err.txt";
+        WriteBytes(log, former);
+        const int out = ::open(log.c_str(), O_WRONLY | O_APPEND);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int status = RunCliOn(dir, {"in.csv", name}, out, errFd, [] {
+            const rlimit limit{256 * 1024, 256 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        ::close(out);
+        ::close(errFd);
+        EXPECT_EQ(status, 1) << "128+25: ended by SIGXFSZ";
+        EXPECT_EQ(ReadBytes(err), "Disque plein.\n");
+        const std::string kept = ReadBytes(log);
+        EXPECT_TRUE(kept == former) << "the log holds " << kept.size() << " bytes, not its " << former.size();
+    }
+    if (::geteuid() != 0) {
+        std::cout << "[  SKIPPED ] a full tmpfs of its own needs root (CI runs as root)\n";
+        return;
+    }
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", Large().input);
+    const fs::path disk = dir.Path() / "disk";
+    fs::create_directory(disk);
+    // Mounted in a namespace of the child's own: gone with it.
+    const pid_t pid = StartChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0)
+            return 20;
+        const fs::path log = disk / "log.csv", err = dir.Path() / "err.txt";
+        WriteBytes(log, former);
+        if (!FillLeaving(disk, 64 * 1024))
+            return 21;
+        const int out = ::open(log.c_str(), O_WRONLY | O_APPEND);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int status = RunCliOn(dir, {"in.csv", "-"}, out, errFd);
+        ::close(out);
+        ::close(errFd);
+        if (status != 1)
+            return 10;
+        if (ReadBytes(err) != "Disque plein.\n")
+            return 11;
+        if (ReadBytes(log) != former)
+            return 12;
+        return 0;
+    });
+    EXPECT_EQ(WaitChild(pid), 0) << "10: another status; 11: another message; 12: the log changed; "
+                                    "20: no tmpfs of its own";
+}
+
+// What a process is doing: "1 0x2 ..." while it writes to stderr
+// (x86-64's write), from /proc/PID/syscall; empty when it cannot be read.
+std::string SystemCallOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The report written after the commit into a pipe nobody reads: SIGINT,
+// SIGTERM or SIGHUP then end the run as the finished conversion it is.
+TEST(Cli, ASignalWhileTheReportBlocksAfterTheCommitEndsWithStatus0) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "reads x86-64's system-call numbers from /proc; skipped";
+#endif
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", Large().input);
+    for (const char* out : {"out.csv", "/dev/null"}) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(out) + ", " + strsignal(sig));
+            fs::remove(dir.Path() / "out.csv");
+            int fds[2];
+            ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+            // Full before the program starts: its first report line blocks.
+            const std::string block(4096, 'p');
+            while (::write(fds[1], block.data(), block.size()) > 0) {
+            }
+            ::fcntl(fds[1], F_SETFL, 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                ::dup2(fds[1], 2);
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                if (::chdir(dir.Path().c_str()) != 0)
+                    ::_exit(126);
+                ::execl(R2Q_CLI, R2Q_CLI, "-v", "in.csv", out, static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::close(fds[1]);
+            std::string seen;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while ((seen = SystemCallOf(pid)).rfind("1 0x2 ", 0) != 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (seen.empty()) {
+                ::kill(pid, SIGKILL);
+                WaitChild(pid);
+                ::close(fds[0]);
+                GTEST_SKIP() << "/proc/PID/syscall unreadable here; skipped";
+            }
+            EXPECT_EQ(seen.rfind("1 0x2 ", 0), 0u) << "never blocked writing its report; last seen: " << seen;
+            if (std::string(out) == "out.csv") {
+                EXPECT_TRUE(ReadBytes(dir.Path() / "out.csv") == Large().output) << "not the whole new output";
+            }
+            ::kill(pid, sig);
+            EXPECT_EQ(WaitChild(pid), 0) << "128+n: ended by signal n";
+            ::close(fds[0]);
+        }
+    }
 }
 
 }  // namespace

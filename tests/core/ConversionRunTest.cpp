@@ -46,7 +46,7 @@ std::string Converted(std::size_t size, char fill) {
 // on Linux), where the whole output is kept in the buffer until the commit.
 TEST(ConvertirFichier, LinesOfEveryLengthAroundAndBeyondTheWriteBuffer) {
     std::string input = "heading\r\n", expected;
-    const std::size_t buffer = TOutputFile::BufferSize;
+    const std::size_t buffer = TOutputFile::kBufferSize;
     for (std::size_t size : {std::size_t{1}, buffer / 4 - 20, buffer / 4, std::size_t{3}, buffer, 5 * buffer, std::size_t{7}}) {
         input += RecordOfSize(size, 'a') + "\r\n";
         expected += Converted(size, 'a');

@@ -45,6 +45,8 @@ enum class TSetup {
     DanglingLink,
     FormerWithAttribute,
     OpenFileName,
+    OpenFileNameWithoutReservation,
+    AppendedOpenFile,
     ThroughFolderLinks,
 };
 
@@ -58,6 +60,8 @@ const char* NameOf(TSetup s) {
     case TSetup::DanglingLink: return "DanglingLink";
     case TSetup::FormerWithAttribute: return "FormerWithAttribute";
     case TSetup::OpenFileName: return "OpenFileName";
+    case TSetup::OpenFileNameWithoutReservation: return "OpenFileNameWithoutReservation";
+    case TSetup::AppendedOpenFile: return "AppendedOpenFile";
     case TSetup::ThroughFolderLinks: return "ThroughFolderLinks";
     }
     return "?";
@@ -74,6 +78,9 @@ struct TLayout {
     std::optional<std::string> former;       // outputFile's bytes before the run
     std::map<fs::path, std::set<std::string>> entries;  // each folder's expected names
     bool direct = false;                     // written in place, no temporary file
+    bool appends = false;                    // in place after the former bytes, cut back on failure
+    std::string unsupported;                 // a call the file system lacks, in every run
+    std::string expected;                    // outputFile's bytes after a good run
     bool refused = false;                    // the output is the input: the run refuses it
     int held = -1;                           // the descriptor an open file's name stands for
 
@@ -142,13 +149,19 @@ struct TLayout {
             entries[d] = {"in.csv", "out.csv"};
             break;
         case TSetup::OpenFileName:
-            // Written in place through the descriptor: space, fdinfo, cut.
+        case TSetup::OpenFileNameWithoutReservation:
+        case TSetup::AppendedOpenFile:
+            // Written in place through the descriptor: limit, space (or the
+            // free blocks where it cannot be reserved), fdinfo, cut.
             WriteBytes(inputPath, kSample.input);
             WriteBytes(outputFile, kFormer);
-            held = ::open(outputFile.c_str(), O_WRONLY | O_CLOEXEC);
+            appends = setup == TSetup::AppendedOpenFile;
+            held = ::open(outputFile.c_str(), O_WRONLY | O_CLOEXEC | (appends ? O_APPEND : 0));
             outputName = "/proc/self/fd/" + std::to_string(held);
             former = kFormer;
             direct = true;
+            if (setup == TSetup::OpenFileNameWithoutReservation)
+                unsupported = "fallocate";
             entries[d] = {"in.csv", "out.csv"};
             break;
         case TSetup::ThroughFolderLinks:
@@ -167,6 +180,7 @@ struct TLayout {
             entries[d / "real" / "sub"] = {"in.csv"};
             break;
         }
+        expected = appends ? kFormer + kSample.output : kSample.output;
         if (!former)
             entries[d].insert(outputFile.filename().string());  // after a successful run only
     }
@@ -186,6 +200,12 @@ struct TLayout {
 };
 
 std::optional<std::string> Convertir(const TLayout& l) { return test::Convertir(l.inputName, l.outputName); }
+
+// A run with the recorder: call number index fails with err, and the call
+// the layout's file system lacks fails as unsupported.
+auto Record(const TLayout& l, int index = -1, long err = 0) {
+    return RecordRun([&] { return Convertir(l); }, index, err, l.unsupported, EOPNOTSUPP);
+}
 
 // Whose call it is, from the record of a clean run.
 enum class TRole { Input, Identity, Output, Temporary, Folder };
@@ -249,8 +269,9 @@ bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
         return l.direct && (c.path == l.outputFile.string() || c.path == std::string(l.outputName));
     // Only the fdinfo's read among reads: it tells whether to append.
     return c.kind == "openat" || c.kind == "readlinkat" || c.kind == "fstat" || c.kind == "fstatat" ||
-           c.kind == "fstatfs" || c.kind == "faccessat" || c.kind == "lseek" || c.kind == "write" || c.kind == "fsync" || c.kind == "ftruncate" ||
-           c.kind == "read" || c.kind == "fallocate" ||
+           c.kind == "fstatfs" || c.kind == "faccessat" || c.kind == "lseek" || c.kind == "write" ||
+           c.kind == "fsync" || c.kind == "ftruncate" || c.kind == "read" || c.kind == "fallocate" ||
+           c.kind == "getrlimit" || c.kind == "fstatvfs" ||
            (c.kind == "fcntl" && l.direct);
 }
 
@@ -278,7 +299,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
     TCleanRun clean;
     {
         TLayout l(setup);
-        const auto run = RecordRun([&] { return Convertir(l); });
+        const auto run = Record(l);
         ASSERT_EQ(run.result, l.refused ? std::optional<std::string>(kMemeFichier) : std::nullopt);
         clean.calls = run.calls;
         for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
@@ -299,17 +320,20 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
             ++clean.identityEnd;
         ASSERT_EQ(clean.renameAt >= 0, !l.direct && !l.refused);
     }
-    int firstTruncate = -1;
-    for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i)
-        if (firstTruncate < 0 && clean.calls[static_cast<std::size_t>(i)].kind == "ftruncate")
-            firstTruncate = i;
+    // In place, a write that fails midway cannot keep the former bytes.
+    int firstWriteInPlace = -1;
+    for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
+        const TCall& c = clean.calls[static_cast<std::size_t>(i)];
+        if (firstWriteInPlace < 0 && c.kind == "write" && RoleOf(clean, i) == TRole::Output)
+            firstWriteInPlace = i;
+    }
 
     for (int i = 0; i < static_cast<int>(clean.calls.size()); ++i) {
         const TCall& call = clean.calls[static_cast<std::size_t>(i)];
         SCOPED_TRACE(Describe(clean, i));
         const TRole role = RoleOf(clean, i);
         TLayout l(setup);
-        const auto run = RecordRun([&] { return Convertir(l); }, i, err);
+        const auto run = Record(l, i, err);
         ASSERT_TRUE(run.failed);
         const std::optional<std::string>& message = run.result;
         ++gFaultPoints;
@@ -323,8 +347,10 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         if (message) {
             EXPECT_EQ(*message, ExpectedMessage(clean, i, role, err, l));
             EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
-            // In place, the writing itself cannot keep the former bytes.
-            const bool formerKept = !l.direct || firstTruncate < 0 || i < firstTruncate;
+            // In place, a write that fails midway cannot keep the former
+            // bytes; an append is cut back, unless its file is gone already.
+            const bool appendCutBack = l.appends && !(call.kind == "close" && role == TRole::Output);
+            const bool formerKept = !l.direct || appendCutBack || firstWriteInPlace < 0 || i < firstWriteInPlace;
             if (l.former && formerKept) {
                 EXPECT_EQ(ReadBytes(l.outputFile), *l.former);
             }
@@ -338,7 +364,7 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
         } else {
             EXPECT_FALSE(l.refused) << "the input was converted into itself";
             EXPECT_FALSE(MustFail(role, call, err, l)) << "the fault went unnoticed";
-            EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
+            EXPECT_EQ(ReadBytes(l.outputFile), l.expected);
             EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
                 EXPECT_TRUE(fs::is_symlink(l.outputName));
@@ -348,12 +374,14 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
 
         // The fault has cleared: the same run now succeeds, or is refused.
         if (l.refused) {
-            ASSERT_EQ(Convertir(l), kMemeFichier);
+            ASSERT_EQ(Record(l).result, kMemeFichier);
             EXPECT_EQ(ReadBytes(l.inputPath), sample.input);
             continue;
         }
-        ASSERT_EQ(Convertir(l), std::nullopt);
-        EXPECT_EQ(ReadBytes(l.outputFile), sample.output);
+        if (l.appends)
+            WriteBytes(l.outputFile, kFormer);  // whatever the failed run left
+        ASSERT_EQ(Record(l).result, std::nullopt);
+        EXPECT_EQ(ReadBytes(l.outputFile), l.expected);
         if (setup == TSetup::OutputThroughLink || setup == TSetup::DanglingLink) {
             EXPECT_TRUE(fs::is_symlink(l.outputName));
         }
@@ -379,6 +407,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix,
                                                           TSetup::OutputIsInput, TSetup::OutputThroughLink,
                                                           TSetup::HardLinkedOutput, TSetup::DanglingLink,
                                                           TSetup::FormerWithAttribute, TSetup::OpenFileName,
+                                                          TSetup::OpenFileNameWithoutReservation,
+                                                          TSetup::AppendedOpenFile,
                                                           TSetup::ThroughFolderLinks),
                                           testing::Values(ENOSPC, EACCES, EIO, EMFILE)),
                          CaseName);

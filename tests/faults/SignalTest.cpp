@@ -133,6 +133,38 @@ TEST(Interrupted, SigintSigtermAndSighupMidRunLeaveTheFormerOutputAndNoTemporary
     }
 }
 
+// `>> log` given by its open file's name: a signal once the appending has
+// begun cuts the log back to its former bytes, then ends the run as it would.
+TEST(Interrupted, ASignalMidAppendLeavesTheLogItsFormerBytes) {
+    int interrupted = 0;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        TLayout l(TSetup::FormerOutput);
+        const int held = ::open(l.file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        const AnsiString name = "/proc/self/fd/" + std::to_string(held);
+        const pid_t pid = StartChild([&] { return Convertir(l.in.string(), name) ? 1 : 0; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::error_code ec;
+        while (fs::file_size(l.file, ec) <= kFormer.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ::kill(pid, sig);
+        const int status = WaitChild(pid);
+        ::close(held);
+        const std::string log = ReadBytes(l.file);
+        if (status == 0) {
+            std::cout << strsignal(sig) << " came after the end of the run\n";
+            EXPECT_TRUE(log == kFormer + kSample.output) << "a log of " << log.size() << " bytes";
+        } else {
+            ++interrupted;
+            EXPECT_EQ(status, 128 + sig) << "ended otherwise than by the signal";
+            EXPECT_TRUE(log == kFormer) << "a log of " << log.size() << " bytes, not its " << kFormer.size();
+        }
+        EXPECT_EQ(l.Stray(), std::vector<std::string>{});
+    }
+    std::cout << interrupted << " of 3 appends interrupted midway\n";
+}
+
 // The signal comes while the output is being put in place: the run has done
 // its work, and ends as a finished one.
 int RenameThenSignal(int fromDir, const char* from, int toDir, const char* to) {

@@ -219,7 +219,7 @@ void Install(TSysCall<R(A...)>& entry) {
 // The process's signal state, as a run found it: a failed call that would
 // have put it back leaves the next test as it was all the same.
 struct TSignalState {
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGIO};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE, SIGIO};
     struct sigaction actions[std::size(kSignals)];
     sigset_t mask;
 

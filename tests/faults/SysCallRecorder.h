@@ -40,7 +40,8 @@ public:
 };
 
 // One run of f with the recorder installed for its length: call number
-// index fails with err (-1: none fails).
+// index fails with err (-1: none fails); every call of kind `every` (if
+// given) fails with everyErr.
 template <class R>
 struct TRecordedRun {
     R result;
@@ -49,9 +50,12 @@ struct TRecordedRun {
 };
 
 template <class F>
-TRecordedRun<std::invoke_result_t<F&>> RecordRun(F&& f, int index = -1, long err = 0) {
+TRecordedRun<std::invoke_result_t<F&>> RecordRun(F&& f, int index = -1, long err = 0, const std::string& every = "",
+                                                 long everyErr = 0) {
     TSysCallRecorder recorder;
     recorder.FailCall(index, err);
+    if (!every.empty())
+        recorder.FailEvery(every, everyErr);
     auto result = f();
     return {std::move(result), recorder.Calls(), recorder.Failed()};
 }

@@ -136,6 +136,8 @@ TEST(OutputFaults, FolderRefusingNewFilesWritesTheFileInPlaceOnlyAtCommit) {
     TOutputFile out(dir.Name("out.csv"));
     test::Write(out, "new");
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former bytes, longer than the new ones");
+    ASSERT_TRUE(out.WriteAgain());  // the first time, only counted
+    test::Write(out, "new");
     out.Commit();
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new");
 }
@@ -149,13 +151,11 @@ TEST(InputFaults, ReadErrorAfterOpenIsAnInputOutputError) {
 TEST(SpecialFiles, DevicesAreWrittenDirectly) {
     {
         TOutputFile out("/dev/null");
-        test::Write(out, "anything");
-        out.Commit();
+        test::WriteAndCommit(out, "anything");
     }
     try {
         TOutputFile out("/dev/full");
-        test::Write(out, "anything");
-        out.Commit();
+        test::WriteAndCommit(out, "anything");
         FAIL();
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message, "Disque plein");

@@ -259,8 +259,7 @@ TEST(SpecialFiles, AttributesHardLinksAndDevices) {
     EXPECT_EQ(ReadBytes(dir.Path() / "b.csv"), "former");
 
     TOutputFile nul("NUL");
-    test::Write(nul, "anything");
-    nul.Commit();
+    test::WriteAndCommit(nul, "anything");
 }
 
 

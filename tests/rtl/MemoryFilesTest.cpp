@@ -88,7 +88,7 @@ TEST_F(MemoryFilesTest, TheInputIsTakenWholeWithoutACopyAndIsGoneAfterwards) {
 }
 
 TEST_F(MemoryFilesTest, ACommittedOutputTakesTheNameAndLeavesNoTemporary) {
-    const std::string bytes = Pattern(3 * TOutputFile::BufferSize + 17);
+    const std::string bytes = Pattern(3 * TOutputFile::kBufferSize + 17);
     MemoryFiles()["exportrv.csv"].Append("former", 6);
     {
         TOutputFile out("exportrv.csv");

@@ -35,7 +35,7 @@ TEST(EFOpenError, KeepsTheNameExactlyAsGiven) {
               "Impossible d'ouvrir le fichier   C:\\\xE9l\xE8ves.csv ");
 }
 
-TEST(TexteBoiteErreur, FullStopOnlyAfterACharacterAboveTheFullStop) {
+TEST(ErrorBoxText, FullStopOnlyAfterACharacterAboveTheFullStop) {
     const std::pair<std::string, std::string> table[] = {
         {"Disque plein", "Disque plein."},
         {"Erreur E/S 29", "Erreur E/S 29."},
@@ -48,11 +48,11 @@ TEST(TexteBoiteErreur, FullStopOnlyAfterACharacterAboveTheFullStop) {
         {"", ""},
     };
     for (const auto& [message, shown] : table)
-        EXPECT_EQ(TexteBoiteErreur(message), shown) << message;
+        EXPECT_EQ(ErrorBoxText(message), shown) << message;
 }
 
 // The one mapping the window's error box and the command line both show.
-TEST(TexteException, EveryKindOfExceptionHasItsText) {
+TEST(ExceptionText, EveryKindOfExceptionHasItsText) {
     const struct {
         std::exception_ptr e;
         const char* text;
@@ -67,7 +67,7 @@ TEST(TexteException, EveryKindOfExceptionHasItsText) {
         {std::make_exception_ptr(42), "Erreur inconnue."},
     };
     for (const auto& c : table)
-        EXPECT_EQ(TexteException(c.e), c.text);
+        EXPECT_EQ(ExceptionText(c.e), c.text);
 }
 
 }  // namespace

@@ -197,5 +197,5 @@ TEST_F(WindowTest, ApplicationTitleIsTheExecutablesName) {
         {"\xE9L\xC8VES.exe", "\xC9l\xE8ves"},
         {"/x/.cache", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(TitreApplication(c.exe), c.title) << c.exe;
+    for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.exe), c.title) << c.exe;
 }

@@ -164,7 +164,7 @@ TControlView ReadControl(TControl& control);
 // The controls the Tab key walks through, by name, from the first.
 std::vector<AnsiString> TabChain(TForm& form);
 // The faces the backends ask for, in order.
-inline std::vector<AnsiString> PinnedFaces() { return {FallbackFaces.begin(), FallbackFaces.end()}; }
+inline std::vector<AnsiString> PinnedFaces() { return {kFallbackFaces.begin(), kFallbackFaces.end()}; }
 
 AnsiString FullFileName(const AnsiString& folder, const AnsiString& typedName);
 

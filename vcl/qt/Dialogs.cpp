@@ -31,7 +31,7 @@ namespace {
 const QLocale& French() { return QtData().French; }
 
 // The file list's size, type and date columns, in French.
-class FrenchFileList : public QIdentityProxyModel {
+class TFrenchFileList : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
@@ -116,7 +116,7 @@ QString NameFilter(const AnsiString& description, const AnsiString& pattern) {
     return text.endsWith(tail) ? text : text + QLatin1Char(' ') + tail;
 }
 
-class QtFileDialog : public TFileDialogImpl {
+class TQtFileDialog : public TFileDialogImpl {
 public:
     TFileDialogResult Execute(const TFileDialogRequest& request, TFormImpl* owner) override {
         QWidget* parent = owner ? static_cast<QWidget*>(owner->Handle()) : nullptr;
@@ -125,7 +125,7 @@ public:
         QFileDialog dialog(parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setLocale(French());
-        dialog.setProxyModel(new FrenchFileList(&dialog));
+        dialog.setProxyModel(new TFrenchFileList(&dialog));
         dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile);
@@ -167,4 +167,4 @@ public:
 
 }  // namespace
 
-std::unique_ptr<TFileDialogImpl> CreateFileDialogImpl() { return std::make_unique<QtFileDialog>(); }
+std::unique_ptr<TFileDialogImpl> CreateFileDialogImpl() { return std::make_unique<TQtFileDialog>(); }

@@ -37,19 +37,19 @@ QIcon ProgramIcon();
 
 // What an ordinary sizeable frame with a caption takes from the outer size,
 // where the window manager tells of none.
-const QMargins OrdinaryFrame(4, 4 + 19, 4, 4);
+const QMargins kOrdinaryFrame(4, 4 + 19, 4, 4);
 
 // The top-level widget; it gives its client area the outer size less the
 // frame the window manager tells of once it has framed the window.
-class FormWidget : public QWidget {
+class TFormWidget : public QWidget {
 public:
-    explicit FormWidget(TFormEvents events) : events_(std::move(events)) {}
+    explicit TFormWidget(TFormEvents events) : events_(std::move(events)) {}
 
     void SetOuterBounds(const TRect& outer) {
         outer_ = outer;
         frame_ = ToldFrame();
         move(outer.Left, outer.Top);   // a window's pos() is its frame's
-        QMargins f = frame_.isNull() ? OrdinaryFrame : frame_;
+        QMargins f = frame_.isNull() ? kOrdinaryFrame : frame_;
         resize(std::max(0, outer.Width - f.left() - f.right()), std::max(0, outer.Height - f.top() - f.bottom()));
     }
 
@@ -86,17 +86,17 @@ private:
 
 // A top-level QWidget is a "filler" to screen readers; the form is a frame.
 QAccessibleInterface* FormFactory(const QString&, QObject* object) {
-    auto* form = dynamic_cast<FormWidget*>(object);
+    auto* form = dynamic_cast<TFormWidget*>(object);
     return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
 }
 
-class QtForm : public TFormImpl {
+class TQtForm : public TFormImpl {
 public:
-    explicit QtForm(TFormEvents events) : widget_(new FormWidget(std::move(events))) {
+    explicit TQtForm(TFormEvents events) : widget_(new TFormWidget(std::move(events))) {
         if (!std::exchange(QtData().FormFactoryInstalled, true)) QAccessible::installFactory(FormFactory);
         widget_->setAutoFillBackground(true);
     }
-    ~QtForm() override { delete widget_.data(); }
+    ~TQtForm() override { delete widget_.data(); }
 
     void SetCaption(const AnsiString& caption) override { widget_->setWindowTitle(ToQString(caption)); }
 
@@ -129,7 +129,7 @@ public:
     void* Handle() const override { return widget_.data(); }
 
 private:
-    QPointer<FormWidget> widget_;
+    QPointer<TFormWidget> widget_;
     QPointer<QWidget> first_;
 };
 
@@ -142,7 +142,7 @@ QIcon ProgramIcon() {
     return QIcon::fromTheme(QCoreApplication::applicationName(), embedded);
 }
 
-class QtApplication : public TApplicationImpl {
+class TQtApplication : public TApplicationImpl {
 public:
     void Initialize() override {
         if (qApp) return;
@@ -201,6 +201,6 @@ TQtData& QtData() {
     return data;
 }
 
-std::unique_ptr<TApplicationImpl> CreateApplicationImpl() { return std::make_unique<QtApplication>(); }
+std::unique_ptr<TApplicationImpl> CreateApplicationImpl() { return std::make_unique<TQtApplication>(); }
 
-std::unique_ptr<TFormImpl> CreateFormImpl(TFormEvents events) { return std::make_unique<QtForm>(std::move(events)); }
+std::unique_ptr<TFormImpl> CreateFormImpl(TFormEvents events) { return std::make_unique<TQtForm>(std::move(events)); }

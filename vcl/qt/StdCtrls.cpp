@@ -31,10 +31,10 @@ QWidget* ParentWidget(TFormImpl& parent) { return static_cast<QWidget*>(parent.H
 
 // What every control does alike; role is the palette entry its text uses.
 template <class Base, class W>
-class QtControl : public Base {
+class TQtControl : public Base {
 public:
-    QtControl(W* widget, QPalette::ColorRole role) : widget_(widget), role_(role) {}
-    ~QtControl() override { delete widget_.data(); }
+    TQtControl(W* widget, QPalette::ColorRole role) : widget_(widget), role_(role) {}
+    ~TQtControl() override { delete widget_.data(); }
 
     void SetBounds(const TRect& b) override { widget_->setGeometry(b.Left, b.Top, b.Width, b.Height); }
 
@@ -72,7 +72,7 @@ QString AcceptDroppedFile(QDropEvent* e) {
 
 // A dropped file sets the field as if its name were typed; other drops are
 // Qt's own.
-class EditWidget : public QLineEdit {
+class TEditWidget : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
 
@@ -92,7 +92,7 @@ protected:
 
 // Enter and Return click the focused button, as on Windows, though no
 // button is a default one.
-class ButtonWidget : public QPushButton {
+class TButtonWidget : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
@@ -109,7 +109,7 @@ protected:
 };
 
 // A label that knows whether it is a notice, for the accessibility factory.
-class LabelWidget : public QLabel {
+class TLabelWidget : public QLabel {
 public:
     using QLabel::QLabel;
     bool Notice = false;
@@ -152,10 +152,10 @@ private:
 
 // A notice as screen readers see it: a status line named by its text, whose
 // one child is the notification above (Qt keeps it until the line goes).
-class NoticeAccessible : public QAccessibleWidget {
+class TNoticeAccessible : public QAccessibleWidget {
 public:
-    explicit NoticeAccessible(QWidget* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
-    ~NoticeAccessible() override {
+    explicit TNoticeAccessible(QWidget* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+    ~TNoticeAccessible() override {
         if (text_) QAccessible::deleteAccessibleInterface(text_);
     }
 
@@ -176,8 +176,8 @@ private:
 };
 
 QAccessibleInterface* NoticeFactory(const QString&, QObject* object) {
-    auto* label = dynamic_cast<LabelWidget*>(object);
-    return label && label->Notice ? new NoticeAccessible(label) : nullptr;
+    auto* label = dynamic_cast<TLabelWidget*>(object);
+    return label && label->Notice ? new TNoticeAccessible(label) : nullptr;
 }
 
 void Announce(QWidget* widget, QAccessible::Event event) {
@@ -185,9 +185,9 @@ void Announce(QWidget* widget, QAccessible::Event event) {
     QAccessible::updateAccessibility(&e);
 }
 
-class QtLabel : public QtControl<TLabelImpl, LabelWidget> {
+class TQtLabel : public TQtControl<TLabelImpl, TLabelWidget> {
 public:
-    explicit QtLabel(QWidget* parent) : QtControl(new LabelWidget(parent), QPalette::WindowText) {
+    explicit TQtLabel(QWidget* parent) : TQtControl(new TLabelWidget(parent), QPalette::WindowText) {
         if (!std::exchange(QtData().NoticeFactoryInstalled, true)) QAccessible::installFactory(NoticeFactory);
         widget_->setTextFormat(Qt::PlainText);
         widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -230,9 +230,9 @@ public:
     }
 };
 
-class QtEdit : public QtControl<TEditImpl, QLineEdit> {
+class TQtEdit : public TQtControl<TEditImpl, QLineEdit> {
 public:
-    explicit QtEdit(QWidget* parent) : QtControl(new EditWidget(parent), QPalette::Text) { widget_->show(); }
+    explicit TQtEdit(QWidget* parent) : TQtControl(new TEditWidget(parent), QPalette::Text) { widget_->show(); }
 
     void SetTabStop(bool tabStop) override { widget_->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
     AnsiString Text() const override { return FromQString(widget_->text()); }
@@ -240,10 +240,10 @@ public:
     void SetText(const AnsiString& text) override { widget_->setText(ToQString(text)); }
 };
 
-class QtButton : public QtControl<TButtonImpl, QPushButton> {
+class TQtButton : public TQtControl<TButtonImpl, QPushButton> {
 public:
-    QtButton(QWidget* parent, std::function<void()> onClick)
-        : QtControl(new ButtonWidget(parent), QPalette::ButtonText) {
+    TQtButton(QWidget* parent, std::function<void()> onClick)
+        : TQtControl(new TButtonWidget(parent), QPalette::ButtonText) {
         widget_->setAutoDefault(false);
         widget_->setDefault(false);
         QObject::connect(widget_.data(), &QPushButton::clicked, widget_.data(),
@@ -262,11 +262,11 @@ public:
 }  // namespace
 
 std::unique_ptr<TLabelImpl> CreateLabelImpl(TFormImpl& parent) {
-    return std::make_unique<QtLabel>(ParentWidget(parent));
+    return std::make_unique<TQtLabel>(ParentWidget(parent));
 }
 
-std::unique_ptr<TEditImpl> CreateEditImpl(TFormImpl& parent) { return std::make_unique<QtEdit>(ParentWidget(parent)); }
+std::unique_ptr<TEditImpl> CreateEditImpl(TFormImpl& parent) { return std::make_unique<TQtEdit>(ParentWidget(parent)); }
 
 std::unique_ptr<TButtonImpl> CreateButtonImpl(TFormImpl& parent, std::function<void()> onClick) {
-    return std::make_unique<QtButton>(ParentWidget(parent), std::move(onClick));
+    return std::make_unique<TQtButton>(ParentWidget(parent), std::move(onClick));
 }

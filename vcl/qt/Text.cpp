@@ -22,7 +22,7 @@ char32_t CharNotInAnsi(const QString& s) {
 
 QStringList FontFamilies(const AnsiString& face) {
     QStringList families{ToQString(face)};
-    for (const char* fallback : FallbackFaces)
+    for (const char* fallback : kFallbackFaces)
         if (!families.contains(QString::fromLatin1(fallback))) families << QString::fromLatin1(fallback);
     return families;
 }

@@ -39,7 +39,7 @@ std::wstring FilterOf(const std::vector<std::pair<AnsiString, AnsiString>>& filt
     return w;
 }
 
-class Win32FileDialog : public TFileDialogImpl {
+class TWin32FileDialog : public TFileDialogImpl {
 public:
     TFileDialogResult Execute(const TFileDialogRequest& request, TFormImpl* owner) override {
         const std::wstring filter = FilterOf(request.Filters);
@@ -79,4 +79,4 @@ public:
 
 }  // namespace
 
-std::unique_ptr<TFileDialogImpl> CreateFileDialogImpl() { return std::make_unique<Win32FileDialog>(); }
+std::unique_ptr<TFileDialogImpl> CreateFileDialogImpl() { return std::make_unique<TWin32FileDialog>(); }

@@ -42,9 +42,9 @@ void RegisterFormClass() {
     done = true;
 }
 
-class Win32Form : public TFormImpl {
+class TWin32Form : public TFormImpl {
 public:
-    explicit Win32Form(TFormEvents events) : events_(std::move(events)) {
+    explicit TWin32Form(TFormEvents events) : events_(std::move(events)) {
         RegisterFormClass();
         hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 320, 240, nullptr, nullptr, GetModuleHandleW(nullptr),
@@ -53,7 +53,7 @@ public:
         SetColor(clBtnFace);
     }
 
-    ~Win32Form() override {
+    ~TWin32Form() override {
         Win32Data().Forms.erase(hwnd_);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -174,15 +174,15 @@ private:
     std::vector<TWin32Child*> children_;
 };
 
-Win32Form* FormOf(HWND hwnd) { return reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+TWin32Form* FormOf(HWND hwnd) { return reinterpret_cast<TWin32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* form = static_cast<TWin32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
-    if (Win32Form* form = FormOf(hwnd)) return form->Proc(msg, wParam, lParam);
+    if (TWin32Form* form = FormOf(hwnd)) return form->Proc(msg, wParam, lParam);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -194,7 +194,7 @@ void Dispatch(MSG& msg) {
     DispatchMessageW(&msg);
 }
 
-class Win32Application : public TApplicationImpl {
+class TWin32Application : public TApplicationImpl {
 public:
     void Initialize() override {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};   // tooltips among the bars
@@ -261,15 +261,15 @@ TWin32Data& Win32Data() {
 }
 
 void RegisterChild(HWND form, TWin32Child* child) {
-    if (Win32Form* f = FormOf(form)) f->AddChild(child);
+    if (TWin32Form* f = FormOf(form)) f->AddChild(child);
 }
 
 void UnregisterChild(HWND form, TWin32Child* child) {
-    if (Win32Form* f = FormOf(form)) f->RemoveChild(child);
+    if (TWin32Form* f = FormOf(form)) f->RemoveChild(child);
 }
 
-std::unique_ptr<TApplicationImpl> CreateApplicationImpl() { return std::make_unique<Win32Application>(); }
+std::unique_ptr<TApplicationImpl> CreateApplicationImpl() { return std::make_unique<TWin32Application>(); }
 
 std::unique_ptr<TFormImpl> CreateFormImpl(TFormEvents events) {
-    return std::make_unique<Win32Form>(std::move(events));
+    return std::make_unique<TWin32Form>(std::move(events));
 }

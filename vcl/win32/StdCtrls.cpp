@@ -28,12 +28,12 @@ namespace {
 // oleacc's annotation service and the properties it is given, defined here:
 // the import libraries that hold them clash with the one that holds the
 // rest of oleacc's identifiers. LiveSetting is UI Automation's.
-constexpr GUID AccPropServicesClass{0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
-constexpr GUID AccPropServicesInterface{0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
-constexpr GUID NameProperty{0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
-constexpr GUID RoleProperty{0xcb905ff2, 0x7bd1, 0x4c05, {0xb3, 0xc8, 0xe6, 0xc2, 0x41, 0x36, 0x4d, 0x70}};
-constexpr GUID LiveSettingProperty{0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
-constexpr LONG Assertive = 2;
+constexpr GUID kAccPropServicesClass{0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr GUID kAccPropServicesInterface{0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+constexpr GUID kNameProperty{0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+constexpr GUID kRoleProperty{0xcb905ff2, 0x7bd1, 0x4c05, {0xb3, 0xc8, 0xe6, 0xc2, 0x41, 0x36, 0x4d, 0x70}};
+constexpr GUID kLiveSettingProperty{0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG kAssertive = 2;
 
 // TWin32Data::AccPropServices, asked for the first time it is needed.
 IAccPropServices* AccPropServices() {
@@ -42,7 +42,7 @@ IAccPropServices* AccPropServices() {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(init) && init != RPC_E_CHANGED_MODE) return nullptr;
     IAccPropServices* made = nullptr;
-    if (SUCCEEDED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface,
+    if (SUCCEEDED(CoCreateInstance(kAccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, kAccPropServicesInterface,
                                    reinterpret_cast<void**>(&made))))
         data.AccPropServices = made;
     return data.AccPropServices;
@@ -59,7 +59,7 @@ void Annotate(HWND hwnd, const MSAAPROPID& property, LONG value) {
 
 // What oleacc keeps of a window goes with it.
 void ClearAnnotations(HWND hwnd) {
-    const MSAAPROPID props[] = {NameProperty, RoleProperty, LiveSettingProperty};
+    const MSAAPROPID props[] = {kNameProperty, kRoleProperty, kLiveSettingProperty};
     if (IAccPropServices* services = AccPropServices())
         services->ClearHwndProps(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
 }
@@ -72,9 +72,9 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 template <class Base>
-class Win32Control : public Base, public TWin32Child {
+class TWin32Control : public Base, public TWin32Child {
 public:
-    Win32Control(TFormImpl& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle)
+    TWin32Control(TFormImpl& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle)
         : parent_(static_cast<HWND>(parent.Handle())) {
         hwnd_ = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(Win32Data().NextControlId++)),
@@ -83,7 +83,7 @@ public:
         RegisterChild(parent_, this);
         SetWindowSubclass(hwnd_, ControlSubclass, 0, reinterpret_cast<DWORD_PTR>(static_cast<TWin32Child*>(this)));
     }
-    ~Win32Control() override {
+    ~TWin32Control() override {
         RemoveWindowSubclass(hwnd_, ControlSubclass, 0);
         UnregisterChild(parent_, this);
         AttachChild(hwnd_, nullptr);
@@ -129,10 +129,10 @@ protected:
     COLORREF color_ = 0;
 };
 
-class Win32Label : public Win32Control<TLabelImpl> {
+class TWin32Label : public TWin32Control<TLabelImpl> {
 public:
-    explicit Win32Label(TFormImpl& parent) : Win32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {}
-    ~Win32Label() override {
+    explicit TWin32Label(TFormImpl& parent) : TWin32Control(parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {}
+    ~TWin32Label() override {
         if (notice_) ClearAnnotations(hwnd_);
     }
 
@@ -146,8 +146,8 @@ public:
     void SetNotice(bool notice) override {
         notice_ = notice;
         if (!notice) return ClearAnnotations(hwnd_);
-        Annotate(hwnd_, RoleProperty, ROLE_SYSTEM_STATUSBAR);
-        Annotate(hwnd_, LiveSettingProperty, Assertive);
+        Annotate(hwnd_, kRoleProperty, ROLE_SYSTEM_STATUSBAR);
+        Annotate(hwnd_, kLiveSettingProperty, kAssertive);
     }
 
     TSize TextExtent() const override {
@@ -185,10 +185,10 @@ private:
     bool notice_ = false;
 };
 
-class Win32Edit : public Win32Control<TEditImpl> {
+class TWin32Edit : public TWin32Control<TEditImpl> {
 public:
-    explicit Win32Edit(TFormImpl& parent)
-        : Win32Control(parent, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE) {
+    explicit TWin32Edit(TFormImpl& parent)
+        : TWin32Control(parent, L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE) {
         DragAcceptFiles(hwnd_, TRUE);
     }
 
@@ -219,11 +219,11 @@ public:
     }
 };
 
-class Win32Button : public Win32Control<TButtonImpl> {
+class TWin32Button : public TWin32Control<TButtonImpl> {
 public:
-    Win32Button(TFormImpl& parent, std::function<void()> onClick)
-        : Win32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0), onClick_(std::move(onClick)) {}
-    ~Win32Button() override {
+    TWin32Button(TFormImpl& parent, std::function<void()> onClick)
+        : TWin32Control(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0), onClick_(std::move(onClick)) {}
+    ~TWin32Button() override {
         if (named_) ClearAnnotations(hwnd_);
         if (tip_) DestroyWindow(tip_);
     }
@@ -237,7 +237,7 @@ public:
         IAccPropServices* services = AccPropServices();
         if (!services) return;
         if (!named_) return ClearAnnotations(hwnd_);
-        services->SetHwndPropStr(hwnd_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, NameProperty,
+        services->SetHwndPropStr(hwnd_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, kNameProperty,
                                  Cp1252ToWide(name).c_str());
     }
 
@@ -297,10 +297,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TLabelImpl> CreateLabelImpl(TFormImpl& parent) { return std::make_unique<Win32Label>(parent); }
+std::unique_ptr<TLabelImpl> CreateLabelImpl(TFormImpl& parent) { return std::make_unique<TWin32Label>(parent); }
 
-std::unique_ptr<TEditImpl> CreateEditImpl(TFormImpl& parent) { return std::make_unique<Win32Edit>(parent); }
+std::unique_ptr<TEditImpl> CreateEditImpl(TFormImpl& parent) { return std::make_unique<TWin32Edit>(parent); }
 
 std::unique_ptr<TButtonImpl> CreateButtonImpl(TFormImpl& parent, std::function<void()> onClick) {
-    return std::make_unique<Win32Button>(parent, std::move(onClick));
+    return std::make_unique<TWin32Button>(parent, std::move(onClick));
 }

@@ -70,7 +70,7 @@ HFONT CreateFontFor(const TFont& font, UINT dpi) {
     const int charHeight = Scale(font.PixelHeight(), dpi);
     AnsiString face = font.Name;
     if (!Draws(face, charHeight, dpi))
-        for (const char* fallback : FallbackFaces)
+        for (const char* fallback : kFallbackFaces)
             if (Draws(fallback, charHeight, dpi)) {
                 face = fallback;
                 break;
