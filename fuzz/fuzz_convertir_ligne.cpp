@@ -1,4 +1,4 @@
-// ConvertirLigne on arbitrary bytes: the first 16 fields and either the five values
+// ConvertirLigne on arbitrary bytes: the fields and either the five values
 // f0,f2,level name,f13,f15 or the index error of the first missing field in
 // the order 0, 2, 14, 13, 15, as the tests' reference of the rules has them.
 #include "fuzz/FuzzCheck.h"
@@ -9,8 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Lent to every call, as the run does.
@@ -29,11 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(raised == expected.missingField);
 
-    // Only the fields up to 15, the last one read, are cut.
-    std::vector<std::string> first = reference::Fields(line);
-    if (first.size() > 16)
-        first.resize(16);
-    FUZZ_CHECK(HoldsExactly(fields, first));
+    FUZZ_CHECK(HoldsExactly(fields, reference::Fields(line)));
 
     if (expected.missingField >= 0)
         return 0;

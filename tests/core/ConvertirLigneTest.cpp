@@ -61,7 +61,7 @@ TEST(ConvertirLigne, ExtraFieldsAreIgnoredAndAnEmptyField15IsKeptWhenNotLast) {
     std::string line = Record("\"MS\"", 18);
     line.replace(line.find("f15"), 3, "");
     EXPECT_EQ(ConvertirLigne(line, fields), "f0,f2,\"Moyenne section\",f13,");
-    EXPECT_EQ(fields.Count(), 16);  // field 15 the last one cut: nothing after it is read
+    EXPECT_EQ(fields.Count(), 18);
 }
 
 TEST(ConvertirLigne, QuotedSemicolonShiftsTheLaterFields) {
