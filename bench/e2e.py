@@ -12,6 +12,7 @@ import datetime
 import filecmp
 import os
 import platform
+import random
 import re
 import statistics
 import subprocess
@@ -185,9 +186,14 @@ def main():
                 os.remove(path)
         return
 
-    # Timed rounds; the order turns each round so that no program always follows the same one.
+    # Timed rounds, each in its own order, shuffled with a fixed seed. Turning
+    # one order round by round kept each program behind the same one, and
+    # what the program two runs before freed decides whether the memory one
+    # meets is still the guest's or given back to the host already.
+    shuffle = random.Random(26)
     for r in range(args.runs):
-        order = tools[r % len(tools):] + tools[:r % len(tools)]
+        order = list(tools)
+        shuffle.shuffle(order)
         for t in order:
             wall, rss = t.run(outputs[t.name], timing_file)
             t.walls.append(wall)

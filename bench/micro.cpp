@@ -112,7 +112,7 @@ void BM_ConvertirEnMemoire(benchmark::State& state) {
         lines.SetLines(std::move(bytes));
         out.clear();
         for (std::int64_t i = 1; i < lines.Count(); ++i) {
-            const TValeurs valeurs = LireValeurs(lines[i], fields);
+            const TValeurs valeurs = LireValeurs(lines[i], fields, kChampsLus);
             const std::size_t at = out.size();
             out.resize(at + valeurs.Taille() + 2);
             char* fin = valeurs.Copier(out.data() + at);

@@ -16,8 +16,8 @@ int IndiceNiveau(std::string_view code) {
     return -1;
 }
 
-TValeurs LireValeurs(std::string_view Line, TStringList& Fields) {
-    DecoupeChaine(Line, Fields, ';');
+TValeurs LireValeurs(std::string_view Line, TStringList& Fields, std::int64_t Premiers) {
+    DecoupeChaine(Line, Fields, ';', Premiers);
     // This order of reading decides which missing field is reported.
     const std::string_view champ0 = Fields[0];
     const std::string_view champ2 = Fields[2];
@@ -53,7 +53,7 @@ void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Resu
 }
 
 int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie) {
-    const TValeurs valeurs = LireValeurs(Line, Fields);
+    const TValeurs valeurs = LireValeurs(Line, Fields, kChampsLus);
     char* fin = valeurs.Copier(Sortie.Reserve(valeurs.Taille() + 2));
     fin[0] = '\r';
     fin[1] = '\n';
@@ -100,7 +100,7 @@ void Compter(TRapport& rapport, TCodesFrequents& codes, int niveau, const TStrin
 void Recompter(const TStringList& lignes, TStringList& champs, TCodesFrequents& codes) {
     codes.CommencerRecompte();
     for (std::int64_t i = 1; i < lignes.Count(); ++i)
-        if (LireValeurs(lignes[i], champs).Niveau < 0)
+        if (LireValeurs(lignes[i], champs, kChampsLus).Niveau < 0)
             codes.Recompter(champs[14]);
 }
 }  // namespace

@@ -51,10 +51,14 @@ struct TValeurs {
     char* Copier(char* out) const; // writes the joined line at out; gives its end
 };
 
-// Cuts a record line (no line end) into Fields, lent by the caller, and reads
-// the values in the order 0, 2, 14, 13, 15, which decides the missing field
-// reported: raises EStringListError for it.
-TValeurs LireValeurs(std::string_view Line, TStringList& Fields);
+// The fields a record's conversion reads: 0 to 15.
+inline constexpr std::int64_t kChampsLus = 16;
+
+// Cuts a record line (no line end) into Fields, lent by the caller (its
+// first Premiers fields only: the run passes kChampsLus, as nothing after
+// field 15 is read), and reads the values in the order 0, 2, 14, 13, 15,
+// which decides the missing field reported: raises EStringListError for it.
+TValeurs LireValeurs(std::string_view Line, TStringList& Fields, std::int64_t Premiers = INT64_MAX);
 
 // One record line (no line end) into one output line (no line end):
 // f0,f2,level name,f13,f15. Fields holds the line's fields afterwards, as

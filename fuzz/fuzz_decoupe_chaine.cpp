@@ -1,6 +1,6 @@
 // DecoupeChaine on arbitrary bytes: the fields of the tests' reference, whose
 // count follows the separators and which joined back give the string, and an
-// earlier call leaves nothing.
+// earlier call leaves nothing; cut up to a bound, the first of them.
 #include "fuzz/FuzzCheck.h"
 
 #include "core/UFoncGen.h"
@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,16 @@ void CheckSplit(const AnsiString& s, char sep, TStringList& list) {
         raised = e.Index == list.Count();
     }
     FUZZ_CHECK(raised);
+
+    // Cut up to a bound, the first fields of the whole cut, no more.
+    const std::vector<std::string> whole = reference::Fields(s, sep);
+    for (std::int64_t premiers : {std::int64_t{0}, std::int64_t{1}, std::int64_t{16},
+                                  static_cast<std::int64_t>(whole.size()) - 1}) {
+        DecoupeChaine(s, list, sep, premiers);
+        std::vector<std::string> first = whole;
+        first.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(premiers, 0, static_cast<std::int64_t>(whole.size()))));
+        FUZZ_CHECK(HoldsExactly(list, first));
+    }
 }
 
 }  // namespace

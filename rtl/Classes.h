@@ -67,6 +67,22 @@ public:
         }
         openCount_ = n;
     }
+    // AddSpans up to limit items in all; gives whether the list holds them.
+    bool AddSpansUpTo(std::size_t at, std::uint64_t hits, std::int64_t limit) {
+        std::uint32_t n = openCount_;
+        for (; hits; hits &= hits - 1) {
+            if (firstOpen_ + n == limit)
+                break;
+            open_[n] = at + static_cast<std::size_t>(std::countr_zero(hits));
+            if (++n == kGroup) {
+                openCount_ = n;
+                CloseGroup();
+                n = 0;
+            }
+        }
+        openCount_ = n;
+        return firstOpen_ + n == limit;
+    }
 
 private:
     static constexpr int kGroup = 64;

@@ -28,14 +28,16 @@ inline std::uint64_t MatchMask64(const char* p, char a, char b) {
 }
 
 // Calls found(at, hits) for each block of 64 bytes of s from at, in order,
-// hits' bits telling which of them (of the n) are a or b: the loop turns once
-// a block, not once a byte nor once a call for a few bytes.
+// hits' bits telling which of them (of the n) are a or b, until found gives
+// true: the loop turns once a block, not once a byte nor once a call for a
+// few bytes.
 template <class Found>
-void ForEachBlock(const char* s, std::size_t n, char a, char b, Found found) {
+void ForEachBlockUntil(const char* s, std::size_t n, char a, char b, Found found) {
     std::size_t at = 0;
     for (; n - at >= 64; at += 64) {
         __builtin_prefetch(s + at + 2048);  // a file far bigger than the cache streams in ahead
-        found(at, MatchMask64(s + at, a, b));
+        if (found(at, MatchMask64(s + at, a, b)))
+            return;
     }
     if (at < n && n >= 64) {  // the last block overlaps the one before: no copy
         found(at, MatchMask64(s + n - 64, a, b) >> (64 - (n - at)));
@@ -44,4 +46,13 @@ void ForEachBlock(const char* s, std::size_t n, char a, char b, Found found) {
         std::memcpy(last, s + at, n - at);
         found(at, MatchMask64(last, a, b) & ((std::uint64_t{1} << (n - at)) - 1));
     }
+}
+
+// The same for every block.
+template <class Found>
+void ForEachBlock(const char* s, std::size_t n, char a, char b, Found found) {
+    ForEachBlockUntil(s, n, a, b, [&found](std::size_t at, std::uint64_t hits) {
+        found(at, hits);
+        return false;
+    });
 }

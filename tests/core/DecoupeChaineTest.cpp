@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -77,6 +78,34 @@ TEST(DecoupeChaine, SeparatorsOnBothSidesOfTheScansBlockEdges) {
             TStringList list;
             DecoupeChaine(s, list, ';');
             ASSERT_EQ(Fields(list), reference::Fields(s)) << n << " " << p;
+        }
+    }
+}
+
+TEST(DecoupeChaine, FirstFieldsOnlyAreWhatTheWholeCutBeginsWith) {
+    // Splits' cases, then separators about the blocks' edges and a list
+    // reused from a longer line: each bound from none to one past the count.
+    std::vector<std::string> inputs;
+    for (const cases::TSplit& split : cases::Splits())
+        inputs.push_back(split.input);
+    for (std::size_t n : {63, 64, 65, 127, 128, 129, 200}) {
+        std::string s = Text(n, 'a');
+        for (std::size_t p = 3; p < n; p += 5)
+            s[p] = ';';
+        inputs.push_back(s);
+        inputs.push_back(s + ";");
+        inputs.push_back(";;" + s);
+    }
+    TStringList reused;
+    DecoupeChaine(std::string(300, ';'), reused, ';');
+    for (const std::string& input : inputs) {
+        TStringList whole;
+        DecoupeChaine(input, whole, ';');
+        for (std::int64_t premiers = 0; premiers <= whole.Count() + 1; ++premiers) {
+            DecoupeChaine(input, reused, ';', premiers);
+            std::vector<std::string> expected = Fields(whole);
+            expected.resize(static_cast<std::size_t>(std::min<std::int64_t>(premiers, whole.Count())));
+            ASSERT_EQ(Fields(reused), expected) << input << " " << premiers;
         }
     }
 }
