@@ -55,36 +55,32 @@ public:
     void Share(std::string_view bytes);
     void AddSpan(std::size_t end) { AddSpans(end, 1); }
     // AddSpan for the end at + i of each bit i of hits, in order.
-    void AddSpans(std::size_t at, std::uint64_t hits) {
-        std::uint32_t n = openCount_;  // kept here, not reread after each end
-        for (; hits; hits &= hits - 1) {
-            open_[n] = at + static_cast<std::size_t>(std::countr_zero(hits));
-            if (++n == kGroup) {
-                openCount_ = n;
-                CloseGroup();
-                n = 0;
-            }
-        }
-        openCount_ = n;
-    }
+    void AddSpans(std::size_t at, std::uint64_t hits) { AddSpansBounded<false>(at, hits, 0); }
     // AddSpans up to limit items in all; gives whether the list holds them.
     bool AddSpansUpTo(std::size_t at, std::uint64_t hits, std::int64_t limit) {
-        std::uint32_t n = openCount_;
-        for (; hits; hits &= hits - 1) {
-            if (firstOpen_ + n == limit)
-                break;
-            open_[n] = at + static_cast<std::size_t>(std::countr_zero(hits));
-            if (++n == kGroup) {
-                openCount_ = n;
-                CloseGroup();
-                n = 0;
-            }
-        }
-        openCount_ = n;
-        return firstOpen_ + n == limit;
+        return AddSpansBounded<true>(at, hits, limit);
     }
 
 private:
+    // One loop for both: the bound costs nothing where there is none.
+    template <bool kBounded>
+    bool AddSpansBounded(std::size_t at, std::uint64_t hits, std::int64_t limit) {
+        std::uint32_t n = openCount_;  // kept here, not reread after each end
+        for (; hits; hits &= hits - 1) {
+            if constexpr (kBounded)
+                if (firstOpen_ + n == limit)
+                    break;
+            open_[n] = at + static_cast<std::size_t>(std::countr_zero(hits));
+            if (++n == kGroup) {
+                openCount_ = n;
+                CloseGroup();
+                n = 0;
+            }
+        }
+        openCount_ = n;
+        return kBounded && firstOpen_ + n == limit;
+    }
+
     static constexpr int kGroup = 64;
     // A full group of items: its base is where its first item begins, and
     // its items' ends are kept as offsets from the base, in the narrowest

@@ -32,6 +32,16 @@ using namespace test;
 
 using Result = CliResult;
 
+// In a child: becomes the program with these arguments (127 if it cannot).
+[[noreturn]] void ExecCli(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(R2Q_CLI)};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(R2Q_CLI, argv.data());
+    ::_exit(127);
+}
+
 // Runs the program in dir; stdout and stderr go to files read back, or to
 // the devices given.
 Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const char* outDevice = nullptr,
@@ -47,12 +57,7 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const ch
         const rlimit memory{memoryKiB * 1024, memoryKiB * 1024};
         if (memoryKiB && ::setrlimit(RLIMIT_AS, &memory) != 0)
             ::_exit(126);
-        std::vector<char*> argv{const_cast<char*>(R2Q_CLI)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(R2Q_CLI, argv.data());
-        ::_exit(127);
+        ExecCli(args);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -414,12 +419,7 @@ int RunCliOn(const TempDir& dir, const std::vector<std::string>& args, int out, 
             ::_exit(126);
         if (prepare)
             prepare();
-        std::vector<char*> argv{const_cast<char*>(R2Q_CLI)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(R2Q_CLI, argv.data());
-        ::_exit(127);
+        ExecCli(args);
     }
     return WaitChild(pid);
 }

@@ -362,7 +362,7 @@ TEST(Walk, DotDotAfterALinkIsTheParentOfTheFolderReached) {
     EXPECT_EQ(ReadBytes(dir.Path() / "a" / "out.csv"), kSmall.output);
     EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
     // A final slash or a `..` at the end names a folder.
-    for (const std::string folder : {(dir.Path() / "l" / "").string(), (dir.Path() / "l" / "..").string()})
+    for (const std::string& folder : {(dir.Path() / "l" / "").string(), (dir.Path() / "l" / "..").string()})
         EXPECT_EQ(Convertir(dir.Name("a/in.csv"), folder), kRefused) << folder;
 }
 
