@@ -35,4 +35,4 @@ echo "60-web: Chromium and Firefox ESR on file://$root/build/web/web/rivo2quildo
 cd "$driver"
 R2Q_PAGE="$root/build/web/web/rivo2quildo.html" R2Q_CLI="$root/$native/cli/rivo2quildo-cli" \
   R2Q_EXAMPLE="$root/examples/extraction-rivo.csv" PUPPETEER_SKIP_DOWNLOAD=1 \
-  unshare -n sh -c 'ip link set lo up && exec node --test --test-reporter=spec browsers.test.mjs'
+  unshare -n sh -c 'ip link set lo up && exec node --test --test-reporter=tap browsers.test.mjs'
