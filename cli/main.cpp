@@ -97,22 +97,6 @@ std::string EchapperControles(const std::string& utf8) {
     return sortie;
 }
 
-// The first character of a UTF-8 name that Windows-1252 lacks; 0 when a
-// malformed byte comes first.
-char32_t PremierImpossible(const std::string& utf8) {
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c;
-        const std::size_t n = Utf8Sequence(std::string_view(utf8).substr(i), c);
-        char octet;
-        if (n == 0)
-            return 0;
-        if (!UnicodeToCp1252(c, octet))
-            return c;
-        i += n;
-    }
-    return 0;
-}
-
 // One line of the error output.
 bool EcrireErreurUtf8(const std::string& utf8) { return EcrireUtf8(stderr, EchapperControles(utf8) + "\n"); }
 bool EcrireErreur(const AnsiString& texte) { return EcrireErreurUtf8(Cp1252ToUtf8(texte)); }
@@ -156,7 +140,7 @@ int Executer(const std::vector<std::string>& arguments) {
     AnsiString noms[2];
     for (std::size_t i = 0; i < operandes.size(); ++i) {
         if (!Utf8ToCp1252(operandes[i], noms[i])) {
-            const char32_t c = PremierImpossible(operandes[i]);
+            const char32_t c = Utf8FirstNotInCp1252(operandes[i]);
             return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(AvisNomImpossible("")) + operandes[i] +
                                            (c ? Cp1252ToUtf8(AvisCaractereImpossible(c)) : std::string())),
                           kArgumentsIncorrects);

@@ -77,7 +77,7 @@ namespace {
 // A table code without its quotes, as a spreadsheet leaves it: its level, or -1.
 int NiveauSansGuillemets(std::string_view code) {
     for (int i = 0; i < kNombreNiveaux; ++i)
-        if (kTableNiveaux[i].Code.substr(1, kTableNiveaux[i].Code.size() - 2) == code)
+        if (kTableNiveaux[i].CodeSansGuillemets() == code)
             return i;
     return -1;
 }

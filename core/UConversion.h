@@ -17,6 +17,8 @@ class TOutputFile;
 struct TNiveau {
     std::string_view Code;  // with its double quotes, as it stands in field 14
     std::string_view Nom;   // with its double quotes, Windows-1252
+    // The code as it is shown, and as a spreadsheet leaves it: without its quotes.
+    constexpr std::string_view CodeSansGuillemets() const { return Code.substr(1, Code.size() - 2); }
 };
 // In lookup order. The count is the table's own: a row added or taken away
 // changes it everywhere it is used.

@@ -9,10 +9,7 @@
 namespace {
 
 // A code of the table as a spreadsheet leaves it, without its quotes.
-AnsiString SansGuillemets(int niveau) {
-    const std::string_view code = kTableNiveaux[niveau].Code;
-    return AnsiString(code.substr(1, code.size() - 2));
-}
+AnsiString SansGuillemets(int niveau) { return AnsiString(kTableNiveaux[niveau].CodeSansGuillemets()); }
 
 AnsiString Fois(const AnsiString& code, std::int64_t fois) { return code + " (" + std::to_string(fois) + ")"; }
 
@@ -85,7 +82,7 @@ std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille) {
         lignes.push_back("Enregistrements convertis : " + std::to_string(Rapport.Enregistrements));
         for (int i = 0; i < kNombreNiveaux; ++i) {
             const TNiveau& n = kTableNiveaux[i];
-            lignes.push_back("  " + AnsiString(n.Code.substr(1, n.Code.size() - 2)) + " " + AnsiString(n.Nom) +
+            lignes.push_back("  " + AnsiString(n.CodeSansGuillemets()) + " " + AnsiString(n.Nom) +
                              " : " + std::to_string(Rapport.ParNiveau[i]));
         }
         lignes.push_back("  sans niveau : " + std::to_string(sans));

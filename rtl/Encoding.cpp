@@ -206,11 +206,24 @@ AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s);
 bool Utf16FitsCp1252(std::u16string_view s) { return FirstMissingFromUtf16(s) == 0; }
 char32_t Utf16FirstNotInCp1252(std::u16string_view s) { return FirstMissingFromUtf16(s); }
 
+char32_t Utf8FirstNotInCp1252(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c;
+        const std::size_t n = Utf8Sequence(s.substr(i), c);
+        char ch;
+        if (n == 0)
+            return 0;
+        if (!UnicodeToCp1252(c, ch))
+            return c;
+        i += n;
+    }
+    return 0;
+}
+
 #ifdef _WIN32
 std::wstring Cp1252ToWide(const AnsiString& s) { return ToUtf16<wchar_t>(s); }
 
 AnsiString WideToCp1252Lossy(std::wstring_view s) { return LossyFromUtf16(s); }
-bool WideFitsCp1252(std::wstring_view s) { return FirstMissingFromUtf16(s) == 0; }
 char32_t WideFirstNotInCp1252(std::wstring_view s) { return FirstMissingFromUtf16(s); }
 std::wstring Utf8ToWide(std::string_view s) { return FromUtf8<wchar_t>(s); }
 std::string WideToUtf8(std::wstring_view s) { return ToUtf8(s); }

@@ -29,6 +29,9 @@ bool UnicodeToCp1252(char32_t c, char& out);
 // Windows-1252 cannot represent; out is then unspecified. For names, where a
 // guess would name another file.
 bool Utf8ToCp1252(const std::string& s, AnsiString& out);
+// The first character of a UTF-8 text that Windows-1252 lacks, for naming it
+// in a message; 0 when every one fits or a malformed byte comes first.
+char32_t Utf8FirstNotInCp1252(std::string_view s);
 
 // UTF-8 and UTF-16 between themselves, for texts that are never Windows-1252
 // (the command line's arguments and what it prints). What is not well formed
@@ -51,7 +54,6 @@ char32_t Utf16FirstNotInCp1252(std::u16string_view s);
 // The same pair for the W functions' strings (wchar_t is UTF-16 there).
 std::wstring Cp1252ToWide(const AnsiString& s);
 AnsiString WideToCp1252Lossy(std::wstring_view s);
-bool WideFitsCp1252(std::wstring_view s);
 std::wstring Utf8ToWide(std::string_view s);
 std::string WideToUtf8(std::wstring_view s);
 char32_t WideFirstNotInCp1252(std::wstring_view s);

@@ -31,12 +31,9 @@ const char* const kChampQuildo = "Fichier pour QUILDO";
 // its own.
 void RefuserNomImpossible(char32_t caractere, const char* champ) {
     if (caractere == 0) return;
-    const AnsiString avis = AvisNomImpossible(champ);
-    AnsiString detail = AvisNomImpossible(champ, caractere);
-    if (detail.compare(0, avis.size(), avis) != 0) throw Exception(detail);
-    detail.erase(0, avis.size());
+    AnsiString detail = AvisCaractereImpossible(caractere);
     detail.erase(0, detail.find_first_not_of(' '));
-    throw Exception(detail.empty() ? avis : avis + "\n" + detail);
+    throw Exception(AvisNomImpossible(champ) + "\n" + detail);
 }
 
 // Lines joined for a box.

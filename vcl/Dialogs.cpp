@@ -48,7 +48,6 @@ bool TOpenDialog::Execute() {
     TFileDialogResult result = impl_->Execute(request, OwnerWindow(Owner()));
     if (!result.Confirmed) return false;
     FileName = result.FileName;
-    FileNameFitsAnsi = result.CharNotInAnsi == 0;
     FileNameCharNotInAnsi = result.CharNotInAnsi;
     FilterIndex = result.FilterIndex;
     return true;

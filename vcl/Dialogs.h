@@ -24,10 +24,8 @@ public:
     AnsiString Filter;       // "description|pattern|description|pattern..."; patterns joined by ';'
     int FilterIndex = 1;     // 1-based
     AnsiString FileName;
-    // False when the last confirmed choice holds a character Windows-1252
-    // lacks: FileName then has '?' in its place, and FileNameCharNotInAnsi
-    // is the first such character (0 when the name fits).
-    bool FileNameFitsAnsi = true;
+    // The first character of the last confirmed choice that Windows-1252
+    // lacks (FileName then has '?' in its place); 0 when the name fits.
     char32_t FileNameCharNotInAnsi = 0;
     AnsiString InitialDir;
     AnsiString Title;        // empty: the platform's own title

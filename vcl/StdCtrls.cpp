@@ -58,8 +58,6 @@ TEditImpl& TEdit::Impl() const { return static_cast<TEditImpl&>(ControlImpl()); 
 
 AnsiString TEdit::Text() const { return Impl().Text(); }
 
-bool TEdit::TextFitsAnsi() const { return TextCharNotInAnsi() == 0; }
-
 char32_t TEdit::TextCharNotInAnsi() const { return Impl().TextCharNotInAnsi(); }
 
 void TEdit::SetText(const AnsiString& text) { Impl().SetText(text); }

@@ -49,9 +49,8 @@ public:
     explicit TEdit(TForm* parent);
 
     // What the field holds now (the user may have typed since); a character
-    // Windows-1252 lacks is '?' there, and TextFitsAnsi false.
+    // Windows-1252 lacks is '?' there.
     AnsiString Text() const;
-    bool TextFitsAnsi() const;
     // The first such character, to name it; 0 when the text fits.
     char32_t TextCharNotInAnsi() const;
     void SetText(const AnsiString& text);

@@ -37,19 +37,7 @@ AnsiString AvisCaractereInterdit(char32_t c) {
 
 // A chosen file's name only labels the messages: what Windows-1252 lacks
 // becomes '?', as for any text read back from a window.
-AnsiString NomAffiche(const std::string& utf8) {
-    AnsiString nom;
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        const std::size_t n = Utf8Sequence(std::string_view(utf8).substr(i), c);
-        char ch = '?';
-        if (n == 0 || !UnicodeToCp1252(c, ch))
-            ch = '?';
-        nom += ch;
-        i += n ? n : 1;
-    }
-    return nom;
-}
+AnsiString NomAffiche(const std::string& utf8) { return Utf16ToCp1252Lossy(Utf8ToUtf16(utf8)); }
 
 void AjouterJson(std::string& json, const AnsiString& texte) {
     json += '"';
@@ -122,29 +110,19 @@ TResultat Verifier(const char* entree, const char* sortieUtf8, AnsiString& sorti
     if (!lisible) {
         r.Etat = "erreur";
         r.Champ = "sortie";
-        char32_t c = 0;
-        for (std::size_t i = 0; i < nomSortie.size();) {
-            const std::size_t n = Utf8Sequence(std::string_view(nomSortie).substr(i), c);
-            char ch;
-            if (n == 0)
-                c = 0xFFFD;  // a lone surrogate from the page
-            if (n == 0 || !UnicodeToCp1252(c, ch))
-                break;
-            i += n;
-        }
+        // A lone surrogate from the page is malformed UTF-8: U+FFFD.
+        const char32_t c = Utf16FirstNotInCp1252(Utf8ToUtf16(nomSortie));
         r.Erreur.push_back(ErrorBoxText(AvisNomImpossible(kChampSortie, c)));
         return r;
     }
-    for (std::size_t i = 0; i < nomSortie.size();) {
-        char32_t c = 0;
-        const std::size_t n = Utf8Sequence(std::string_view(nomSortie).substr(i), c);
-        if (RefuseParWindows(c)) {
+    // What Windows refuses is ASCII: its Windows-1252 byte is its code.
+    for (const unsigned char b : sortie) {
+        if (RefuseParWindows(b)) {
             r.Etat = "erreur";
             r.Champ = "sortie";
-            r.Erreur.push_back(ErrorBoxText(AvisCaractereInterdit(c)));
+            r.Erreur.push_back(ErrorBoxText(AvisCaractereInterdit(b)));
             return r;
         }
-        i += n;
     }
     return r;
 }
@@ -218,8 +196,9 @@ EMSCRIPTEN_KEEPALIVE const char* r2q_convertir(const char* entree, const char* s
         ConvertirFichier(nomEntree, nomSortie, &ligne, &rapport);
         r.Rapport = LignesRapport(rapport, true);
         r.Sortie = nomSortie;
-        r.Etat = MemoryFiles().count(nomSortie) ? "fait" : "vide";
-        if (!MemoryFiles().count(nomSortie))
+        const bool ecrit = MemoryFiles().count(nomSortie) != 0;
+        r.Etat = ecrit ? "fait" : "vide";
+        if (!ecrit)
             r.Rapport.insert(r.Rapport.begin(), "Rien \xE0 convertir : l'extraction n'a aucun enregistrement "
                                                 "apr\xE8s sa ligne d'en-t\xEAte. Aucun fichier n'est propos\xE9.");
     } catch (...) {

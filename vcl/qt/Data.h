@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <cerrno>
+#include <optional>
 
 struct TQtData {
     // Qt keeps argc and argv for the life of the application.
@@ -13,8 +14,9 @@ struct TQtData {
     // Each accessibility factory is installed once, by the first form or label.
     bool FormFactoryInstalled = false;
     bool NoticeFactoryInstalled = false;
-    // The file dialogs' language, whatever the session's.
-    QLocale French{QLocale::French, QLocale::France};
+    // The file dialogs' language, whatever the session's: made by the first
+    // dialog, not at start-up.
+    std::optional<QLocale> French;
 };
 
 TQtData& QtData();

@@ -28,7 +28,12 @@
 
 namespace {
 
-const QLocale& French() { return QtData().French; }
+const QLocale& French() {
+    std::optional<QLocale>& french = QtData().French;
+    if (!french)
+        french.emplace(QLocale::French, QLocale::France);
+    return *french;
+}
 
 // The file list's size, type and date columns, in French.
 class TFrenchFileList : public QIdentityProxyModel {
