@@ -7,9 +7,79 @@
 #include "rtl/FileIdentity.h"
 #include "rtl/OutputFile.h"
 
+#include <array>
 #include <cstring>
 
+namespace {
+// A code of 4 to 8 bytes as one number, its first four bytes and its last
+// four, which with its size tell it from every other code.
+constexpr std::uint64_t Cle(std::string_view code) {
+    std::uint64_t cle = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        cle |= std::uint64_t{static_cast<unsigned char>(code[k])} << (8 * k);
+        cle |= std::uint64_t{static_cast<unsigned char>(code[code.size() - 4 + k])} << (8 * k + 32);
+    }
+    return cle;
+}
+constexpr bool AUneCle(std::size_t taille) { return taille >= 4 && taille <= 8; }
+
+// The table's keyed codes in 32 slots, a code's slot the top bits of its key
+// times a multiplier found at compile time that puts no two in one: a code
+// is then looked up with one compare, whatever its level, and no branch to
+// mispredict from one record to the next.
+constexpr int kBitsCase = 5;
+constexpr std::uint64_t Case(std::uint64_t cle, std::size_t taille, std::uint64_t multiplicateur) {
+    return ((cle ^ taille) * multiplicateur) >> (64 - kBitsCase);
+}
+constexpr bool Separe(std::uint64_t multiplicateur) {
+    bool prise[1 << kBitsCase] = {};
+    for (const TNiveau& niveau : kTableNiveaux) {
+        if (!AUneCle(niveau.Code.size()))
+            continue;
+        const auto c = Case(Cle(niveau.Code), niveau.Code.size(), multiplicateur);
+        if (prise[c])
+            return false;
+        prise[c] = true;
+    }
+    return true;
+}
+// 0 when none of the first thousand tried separates them: the look-up is
+// then the table's order.
+constexpr std::uint64_t kMultiplicateur = [] {
+    std::uint64_t m = 0x9E3779B97F4A7C15u;  // odd: every bit of the key reaches the top
+    for (int essai = 0; essai < 1000; ++essai, m += 0x632BE59BD9B4E01Au)
+        if (Separe(m))
+            return m;
+    return std::uint64_t{0};
+}();
+
+struct TCase {
+    std::uint64_t cle = 0;
+    std::size_t taille = 0;  // 0: empty, matched by no code of 4 to 8 bytes
+    int niveau = -1;
+};
+constexpr auto kCases = [] {
+    std::array<TCase, 1 << kBitsCase> cases{};
+    for (int i = 0; i < kNombreNiveaux; ++i)
+        if (const std::string_view code = kTableNiveaux[i].Code; kMultiplicateur != 0 && AUneCle(code.size()))
+            cases[Case(Cle(code), code.size(), kMultiplicateur)] = {Cle(code), code.size(), i};
+    return cases;
+}();
+
+std::uint64_t CleDe(std::string_view code) {
+    std::uint32_t premiers, derniers;
+    std::memcpy(&premiers, code.data(), 4);
+    std::memcpy(&derniers, code.data() + code.size() - 4, 4);
+    return premiers | std::uint64_t{derniers} << 32;
+}
+}  // namespace
+
 int IndiceNiveau(std::string_view code) {
+    if (kMultiplicateur != 0 && AUneCle(code.size())) {
+        const std::uint64_t cle = CleDe(code);
+        const TCase& c = kCases[Case(cle, code.size(), kMultiplicateur)];
+        return c.cle == cle && c.taille == code.size() ? c.niveau : -1;
+    }
     for (int i = 0; i < kNombreNiveaux; ++i)
         if (kTableNiveaux[i].Code == code)
             return i;
@@ -36,11 +106,43 @@ std::size_t TValeurs::Taille() const {
     return taille;
 }
 
+namespace {
+// A value's few bytes in two overlapping moves of a fixed size, as a call
+// to memcpy would after choosing them; the input and output never overlap.
+inline void CopierValeur(char* out, std::string_view v) {
+    const char* in = v.data();
+    const std::size_t n = v.size();
+    const auto deux = [&](auto zero) {
+        decltype(zero) debut, fin;
+        std::memcpy(&debut, in, sizeof debut);
+        std::memcpy(&fin, in + n - sizeof fin, sizeof fin);
+        std::memcpy(out, &debut, sizeof debut);
+        std::memcpy(out + n - sizeof fin, &fin, sizeof fin);
+    };
+    struct T16 {
+        char b[16];
+    };
+    if (n > 32)
+        std::memcpy(out, in, n);
+    else if (n >= 16)
+        deux(T16{});
+    else if (n >= 8)
+        deux(std::uint64_t{});
+    else if (n >= 4)
+        deux(std::uint32_t{});
+    else if (n > 0) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    }
+}
+}  // namespace
+
 char* TValeurs::Copier(char* out) const {
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
             *out++ = ',';
-        std::memcpy(out, Valeurs[i].data(), Valeurs[i].size());
+        CopierValeur(out, Valeurs[i]);
         out += Valeurs[i].size();
     }
     return out;
@@ -52,11 +154,59 @@ void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Resu
     valeurs.Copier(Result.data());
 }
 
+namespace {
+// Whole words: a value of up to kMot bytes is copied as one, its tail
+// written over by what follows it, where kMot bytes can be read from it
+// (within the line; the level names are kept with room after them).
+constexpr std::size_t kMot = 32;
+struct TMot {
+    char octets[kMot];
+};
+struct TNomLarge {
+    char octets[2 * kMot] = {};
+};
+constexpr auto kNomsLarges = [] {
+    std::array<TNomLarge, kNombreNiveaux> noms{};
+    for (int i = 0; i < kNombreNiveaux; ++i)
+        for (std::size_t k = 0; k < kTableNiveaux[i].Nom.size() && k < kMot; ++k)
+            noms[i].octets[k] = kTableNiveaux[i].Nom[k];
+    return noms;
+}();
+
+// out has kMot bytes of room past the value.
+inline void CopierParMot(char* out, std::string_view v, const char* finLisible) {
+    if (v.size() <= kMot && v.data() + kMot <= finLisible) {
+        TMot mot;
+        std::memcpy(&mot, v.data(), kMot);
+        std::memcpy(out, &mot, kMot);
+    } else {
+        CopierValeur(out, v);
+    }
+}
+}  // namespace
+
 int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie) {
-    const TValeurs valeurs = LireValeurs(Line, Fields, kChampsLus);
-    char* fin = valeurs.Copier(Sortie.Reserve(valeurs.Taille() + 2));
-    fin[0] = '\r';
-    fin[1] = '\n';
+    TValeurs valeurs = LireValeurs(Line, Fields, kChampsLus);
+    char* out = Sortie.Reserve(valeurs.Taille() + 2, kMot);
+    const char* const finLigne = Line.data() + Line.size();
+    const char* finNom = valeurs.Valeurs[2].data() + valeurs.Valeurs[2].size();
+    if (valeurs.Niveau >= 0 && valeurs.Valeurs[2].size() <= kMot) {  // the name's copy with room after it
+        const TNomLarge& nom = kNomsLarges[static_cast<std::size_t>(valeurs.Niveau)];
+        valeurs.Valeurs[2] = {nom.octets, valeurs.Valeurs[2].size()};
+        finNom = nom.octets + sizeof nom.octets;
+    }
+    // Value by value in the line's order, no loop to leave at the fifth.
+    const auto copier = [&out](std::string_view v, const char* finLisible, char apres) {
+        CopierParMot(out, v, finLisible);
+        out += v.size();
+        *out++ = apres;
+    };
+    copier(valeurs.Valeurs[0], finLigne, ',');
+    copier(valeurs.Valeurs[1], finLigne, ',');
+    copier(valeurs.Valeurs[2], finNom, ',');
+    copier(valeurs.Valeurs[3], finLigne, ',');
+    copier(valeurs.Valeurs[4], finLigne, '\r');
+    out[0] = '\n';
     return valeurs.Niveau;
 }
 
@@ -127,13 +277,13 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     // fails leaves the place untouched; the second writes them.
     bool premierPassage = true;
     do {
-        for (std::int64_t i = 1; i < n; ++i) {
+        lignes.ForEachFrom(1, [&](std::int64_t i, std::string_view ligne) {
             if (LigneEnCours)
                 *LigneEnCours = i;
-            const int niveau = ConvertirLigne(lignes[i], champs, sortie);
+            const int niveau = ConvertirLigne(ligne, champs, sortie);
             if (Rapport && premierPassage)
                 Compter(*Rapport, codes, niveau, champs);
-        }
+        });
         premierPassage = false;
     } while (sortie.WriteAgain());
     if (Rapport) {

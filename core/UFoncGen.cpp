@@ -3,22 +3,36 @@
 
 #include "rtl/Scanner.h"
 
-void DecoupeChaine(std::string_view S, TStringList& List, char Sep) {
-    List.Share(S);
-    ForEachBlock(S.data(), S.size(), Sep, Sep, [&List](std::size_t at, std::uint64_t hits) { List.AddSpans(at, hits); });
-    // An empty last field (S empty or ending with Sep) is not kept.
-    if (!S.empty() && S.back() != Sep)
-        List.AddSpan(S.size());
-}
-
-void DecoupeChaine(std::string_view S, TStringList& List, char Sep, std::int64_t Premiers) {
+namespace {
+template <class Scan>
+R2Q_ALWAYS_INLINE void Cut(std::string_view S, TStringList& List, char Sep, std::int64_t Premiers) {
     List.Share(S);
     if (Premiers <= 0)
         return;
     bool complet = false;
-    ForEachBlockUntil(S.data(), S.size(), Sep, Sep, [&](std::size_t at, std::uint64_t hits) {
-        return complet = List.AddSpansUpTo(at, hits, Premiers);
-    });
+    {
+        TStringList::TAppender champs(List);
+        ForEachBlockUntil<Scan>(S.data(), S.size(), Sep, [&](std::size_t at, std::uint64_t hits) {
+            return complet = champs.template AddUpTo<Scan::kCountsBits ? 8 : 0>(at, hits, Premiers);
+        });
+    }
+    // An empty last field (S empty or ending with Sep) is not kept.
     if (!complet && !S.empty() && S.back() != Sep)
         List.AddSpan(S.size());
+}
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 void CutAvx2(std::string_view S, TStringList& List, char Sep, std::int64_t Premiers) {
+    Cut<TScanAvx2>(S, List, Sep, Premiers);
+}
+#endif
+}  // namespace
+
+void DecoupeChaine(std::string_view S, TStringList& List, char Sep) { DecoupeChaine(S, List, Sep, INT64_MAX); }
+
+void DecoupeChaine(std::string_view S, TStringList& List, char Sep, std::int64_t Premiers) {
+#if R2Q_SCAN_AVX2
+    if (ScanWithAvx2())
+        return CutAvx2(S, List, Sep, Premiers);
+#endif
+    Cut<TScanBase>(S, List, Sep, Premiers);
 }

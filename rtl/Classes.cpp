@@ -27,12 +27,6 @@ void TStringList::Clear() {
     openBase_ = 0;
 }
 
-void TStringList::Share(std::string_view bytes) {
-    Clear();
-    bytes_ = bytes.data();
-    size_ = bytes.size();
-}
-
 std::uint64_t TStringList::EndInFullGroup(std::int64_t index) const {
     const TGroup& group = groups_[static_cast<std::size_t>(index / kGroup)];
     const unsigned char* at = ends_.data() + group.at + (static_cast<std::size_t>(index % kGroup) << group.shift);
@@ -71,23 +65,42 @@ void TStringList::CloseGroup() {
     groups_.push_back({base, at, shift});
     openBase_ = After(open_[kGroup - 1]);
     firstOpen_ += kGroup;
-    openCount_ = 0;
+    // The ends that came in past the group begin the next one.
+    openCount_ -= kGroup;
+    std::memmove(open_, open_ + kGroup, openCount_ * sizeof open_[0]);
 }
 
 void TStringList::RaiseIndexError(std::int64_t index) { throw EStringListError(index); }
+
+namespace {
+// A line ends at each CR and each LF but the LF of a CR LF.
+template <class Scan>
+R2Q_ALWAYS_INLINE void CutLines(TStringList& list, const char* bytes, std::size_t size) {
+    std::uint64_t crBefore = 0;  // the byte before the block is a CR
+    TStringList::TAppender lines(list);
+    ForEachBlock2<Scan>(bytes, size, '\r', '\n', [&](std::size_t at, std::uint64_t cr, std::uint64_t lf) {
+        lines.template Add<Scan::kCountsBits ? 2 : 0>(at, cr | (lf & ~(cr << 1 | crBefore)));
+        crBefore = cr >> 63;
+    });
+}
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 void CutLinesAvx2(TStringList& list, const char* bytes, std::size_t size) {
+    CutLines<TScanAvx2>(list, bytes, size);
+}
+#endif
+}  // namespace
 
 void TStringList::SetLines(TFileBytes bytes) {
     auto file = std::make_unique<TFileBytes>(std::move(bytes));
     Share({file->data.get(), file->size});
     file_ = std::move(file);
     lineEnds_ = true;
-    ForEachBlock(bytes_, size_, '\r', '\n', [this](std::size_t at, std::uint64_t hits) {
-        for (; hits; hits &= hits - 1) {
-            const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(hits));
-            if (bytes_[end] == '\r' || end == 0 || bytes_[end - 1] != '\r')
-                AddSpan(end);  // the LF of a CR LF ends no line of its own
-        }
-    });
+#if R2Q_SCAN_AVX2
+    if (ScanWithAvx2())
+        CutLinesAvx2(*this, bytes_, size_);
+    else
+#endif
+        CutLines<TScanBase>(*this, bytes_, size_);
     if (size_ > 0 && bytes_[size_ - 1] != '\r' && bytes_[size_ - 1] != '\n')
         AddSpan(size_);
 }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,13 @@ public:
     std::string_view Strings(std::int64_t index) const {
         if (index < 0 || index >= Count())
             RaiseIndexError(index);
+        if (index >= firstOpen_) {  // the group being filled: every field of a record
+            const std::int64_t k = index - firstOpen_;
+            const std::uint64_t begin = k == 0 ? openBase_ : After(open_[k - 1]);
+            return {bytes_ + begin, static_cast<std::size_t>(open_[k] - begin)};
+        }
         const std::uint64_t begin = index % kGroup != 0 ? After(EndOf(index - 1))
-                                    : index == firstOpen_ ? openBase_
-                                                          : groups_[static_cast<std::size_t>(index / kGroup)].base;
+                                                        : groups_[static_cast<std::size_t>(index / kGroup)].base;
         return {bytes_ + begin, static_cast<std::size_t>(EndOf(index) - begin)};
     }
     std::string_view operator[](std::int64_t index) const { return Strings(index); }
@@ -52,35 +57,97 @@ public:
     // caller keeps alive and unchanged while the list is used. AddSpan then
     // appends the item that runs from one byte after the previous item's end
     // (from the start, for the first) up to end, an offset within bytes.
-    void Share(std::string_view bytes);
+    void Share(std::string_view bytes) {
+        if (file_ || !groups_.empty())
+            Clear();  // a list of fields, cut again and again, has neither
+        bytes_ = bytes.data();
+        size_ = bytes.size();
+        lineEnds_ = false;
+        firstOpen_ = 0;
+        openCount_ = 0;
+        openBase_ = 0;
+    }
     void AddSpan(std::size_t end) { AddSpans(end, 1); }
     // AddSpan for the end at + i of each bit i of hits, in order.
-    void AddSpans(std::size_t at, std::uint64_t hits) { AddSpansBounded<false>(at, hits, 0); }
+    void AddSpans(std::size_t at, std::uint64_t hits) { TAppender(*this).Add(at, hits); }
     // AddSpans up to limit items in all; gives whether the list holds them.
     bool AddSpansUpTo(std::size_t at, std::uint64_t hits, std::int64_t limit) {
-        return AddSpansBounded<true>(at, hits, limit);
+        return TAppender(*this).AddUpTo(at, hits, limit);
     }
 
-private:
-    // One loop for both: the bound costs nothing where there is none.
-    template <bool kBounded>
-    bool AddSpansBounded(std::size_t at, std::uint64_t hits, std::int64_t limit) {
-        std::uint32_t n = openCount_;  // kept here, not reread after each end
-        for (; hits; hits &= hits - 1) {
-            if constexpr (kBounded)
-                if (firstOpen_ + n == limit)
-                    break;
-            open_[n] = at + static_cast<std::size_t>(std::countr_zero(hits));
-            if (++n == kGroup) {
-                openCount_ = n;
-                CloseGroup();
-                n = 0;
+    // AddSpans for a scanner's loop, block after block: it keeps the count
+    // of the group being filled where the loop keeps its own state, not in
+    // the list (a store and a load again each block), and gives it back to
+    // the list when it goes.
+    class TAppender {
+    public:
+        explicit TAppender(TStringList& list) : list_(list), end_(list.open_ + list.openCount_) {}
+        ~TAppender() { list_.openCount_ = static_cast<std::uint32_t>(end_ - list_.open_); }
+        TAppender(const TAppender&) = delete;
+        TAppender& operator=(const TAppender&) = delete;
+
+        // The ends of a block go in without a check each (open_ has room for
+        // a whole block past a group), then a full group is closed. With
+        // kAhead > 0 (where the processor counts bits in one instruction),
+        // the first kAhead ends are written whatever their number and the
+        // count then taken: no branch to mispredict for the few ends a block
+        // mostly holds.
+        template <int kAhead = 0>
+        void Add(std::size_t at, std::uint64_t hits) {
+            Put<kAhead>(at, hits);
+            if (end_ - list_.open_ >= kGroup)
+                Close();
+        }
+        // The same up to limit items in all (limit not below Count()); gives
+        // whether the list holds them.
+        template <int kAhead = 0>
+        bool AddUpTo(std::size_t at, std::uint64_t hits, std::int64_t limit) {
+            Put<kAhead>(at, hits);
+            const std::int64_t room = limit - list_.firstOpen_;
+            const std::int64_t count = end_ - list_.open_;
+            const bool full = count >= room;
+            end_ = list_.open_ + (full ? room : count);  // no branch: full once a record
+            if (end_ - list_.open_ >= kGroup)
+                Close();
+            return full;
+        }
+
+    private:
+        // Also where hits has none left (what is written then is not
+        // counted): the top bit makes the count defined without a test.
+        static std::uint64_t EndAt(std::size_t at, std::uint64_t hits) {
+            return at + static_cast<unsigned>(std::countr_zero(hits | std::uint64_t{1} << 63));
+        }
+        template <int kAhead>
+        void Put(std::size_t at, std::uint64_t hits) {
+            if constexpr (kAhead > 0) {
+                static_assert(kAhead <= kGroup);  // within open_'s room past a group
+                std::uint64_t* const first = end_;
+                end_ += std::popcount(hits);
+                for (int k = 0; k < kAhead; ++k, hits &= hits - 1)
+                    first[k] = EndAt(at, hits);
+                for (std::uint64_t* next = first + kAhead; hits; hits &= hits - 1)
+                    *next++ = EndAt(at, hits);
+            } else {
+                for (; hits; hits &= hits - 1)
+                    *end_++ = EndAt(at, hits);
             }
         }
-        openCount_ = n;
-        return kBounded && firstOpen_ + n == limit;
-    }
+        void Close() {
+            list_.openCount_ = static_cast<std::uint32_t>(end_ - list_.open_);
+            list_.CloseGroup();
+            end_ = list_.open_ + list_.openCount_;
+        }
+        TStringList& list_;
+        std::uint64_t* end_;
+    };
 
+    // Calls f(index, item) for every item from from on, in order: each end
+    // is read once, where Strings would find its group again for each item.
+    template <class F>
+    void ForEachFrom(std::int64_t from, F&& f) const;
+
+private:
     static constexpr int kGroup = 64;
     // A full group of items: its base is where its first item begins, and
     // its items' ends are kept as offsets from the base, in the narrowest
@@ -111,5 +178,41 @@ private:
     std::vector<TGroup> groups_;
     std::vector<unsigned char> ends_;
     std::uint64_t openBase_ = 0;          // where the group being filled begins
-    std::uint64_t open_[kGroup] = {};     // its items' ends, as offsets within bytes_
+    std::uint64_t open_[2 * kGroup] = {}; // its items' ends, as offsets within bytes_
 };
+
+template <class F>
+void TStringList::ForEachFrom(std::int64_t from, F&& f) const {
+    std::int64_t index = from < 0 ? 0 : from;
+    const auto each = [&](std::uint64_t base, std::int64_t stop, auto endAt) {
+        std::uint64_t begin = index % kGroup == 0 ? base : After(EndOf(index - 1));
+        for (; index < stop; ++index) {
+            const std::uint64_t end = endAt(index % kGroup);
+            f(index, std::string_view(bytes_ + begin, static_cast<std::size_t>(end - begin)));
+            begin = After(end);
+        }
+    };
+    while (index < firstOpen_) {
+        const TGroup& group = groups_[static_cast<std::size_t>(index / kGroup)];
+        const unsigned char* ends = ends_.data() + group.at;
+        const std::uint64_t base = group.base;
+        const std::int64_t stop = (index / kGroup + 1) * kGroup;
+        // One loop for each width, as EndInFullGroup reads them.
+        const auto width = [&](auto zero) {
+            using Offset = decltype(zero);
+            each(base, stop, [&](std::int64_t k) {
+                Offset offset;
+                std::memcpy(&offset, ends + k * static_cast<std::int64_t>(sizeof(Offset)), sizeof offset);
+                return base + offset;
+            });
+        };
+        switch (group.shift) {
+        case 0: width(std::uint8_t{}); break;
+        case 1: width(std::uint16_t{}); break;
+        case 2: width(std::uint32_t{}); break;
+        default: width(std::uint64_t{}); break;
+        }
+    }
+    if (index < Count())
+        each(openBase_, Count(), [this](std::int64_t k) { return open_[k]; });
+}

@@ -133,13 +133,13 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
 
 TOutputFile::~TOutputFile() = default;
 
-char* TOutputFile::Reserve(std::size_t n) {
+char* TOutputFile::Reserve(std::size_t n, std::size_t slack) {
     Impl& d = *impl_;
     if (d.counting) {
         // Somewhere to put them, the same few bytes each time.
         d.counted += n;
         d.buffer.Clear();
-    } else if (d.buffer.Size() + n > kBufferSize) {
+    } else if (d.buffer.Size() + n + slack > kBufferSize) {
         d.Flush();
         // Only while more is to come: the commit's sync follows the last flush.
         if (d.kind != TOutputKind::Device && d.written - d.handedToDisk >= kWriteBackStep) {
@@ -148,7 +148,7 @@ char* TOutputFile::Reserve(std::size_t n) {
             d.handedToDisk = d.written;
         }
     }
-    char* at = d.buffer.Room(n);  // grown when n is more than it holds
+    char* at = d.buffer.Room(n + slack);  // grown when n is more than it holds
     d.buffer.Added(n);
     return at;
 }

@@ -34,7 +34,10 @@ public:
     // Room for n bytes at the end of the buffer, flushed first when it lacks
     // the room (grown when n is more than it holds): the caller fills all n
     // before any other call.
-    char* Reserve(std::size_t n);
+    char* Reserve(std::size_t n) { return Reserve(n, 0); }
+    // The same with slack bytes of room past the n, which the caller may
+    // write over and which are not given out: for copies by whole words.
+    char* Reserve(std::size_t n, std::size_t slack);
     // Once every byte was given: true when they were only counted, and must
     // be given again, exactly the same; raises "Disque plein" when the place
     // cannot take them. False when they went out already.

@@ -1,58 +1,130 @@
 // The 64-byte scanner that cuts lines and fields: one turn of the loop a
 // block of 64 bytes, the matches of a block as the bits of one mask.
+//
+// A block is compared with SSE2 (every x86-64 has it), or with AVX2 where the
+// processor has it: two compares a block instead of four. The loops are
+// templates over the compare, inlined into a caller that has the same
+// target (ScanWithAvx2 picks the caller once a call), so that no function
+// compiled for AVX2 can be reached on a processor without it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define R2Q_SCAN_AVX2 1
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// Which of the 64 bytes at p are a or b, as bits.
-inline std::uint64_t MatchMask64(const char* p, char a, char b) {
-    std::uint64_t mask = 0;
+#define R2Q_ALWAYS_INLINE [[gnu::always_inline]] inline
+
+// Compares for every processor.
+struct TScanBase {
+    static constexpr bool kCountsBits = false;  // in one instruction
+    // Which of the 64 bytes at p are a, as bits.
+    R2Q_ALWAYS_INLINE static std::uint64_t Mask(const char* p, char a) {
+        std::uint64_t mask = 0;
 #if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
-        mask |= std::uint64_t{m} << (16 * k);
-    }
+        const __m128i va = _mm_set1_epi8(a);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            mask |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, va)))} << (16 * k);
+        }
 #else
-    for (int k = 0; k < 64; ++k)
-        mask |= std::uint64_t{p[k] == a || p[k] == b} << k;
+        for (int k = 0; k < 64; ++k)
+            mask |= std::uint64_t{p[k] == a} << k;
 #endif
-    return mask;
-}
+        return mask;
+    }
+    // Which are a and which are b, each as bits, in one read of the block.
+    R2Q_ALWAYS_INLINE static void Masks(const char* p, char a, char b, std::uint64_t& ma, std::uint64_t& mb) {
+        ma = mb = 0;
+#if defined(__SSE2__)
+        const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            ma |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, va)))} << (16 * k);
+            mb |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vb)))} << (16 * k);
+        }
+#else
+        for (int k = 0; k < 64; ++k) {
+            ma |= std::uint64_t{p[k] == a} << k;
+            mb |= std::uint64_t{p[k] == b} << k;
+        }
+#endif
+    }
+};
+
+#if R2Q_SCAN_AVX2
+// Every processor with AVX2 has these too.
+#define R2Q_TARGET_AVX2 [[gnu::target("avx2,popcnt,bmi,bmi2")]]
+
+struct TScanAvx2 {
+    static constexpr bool kCountsBits = true;
+    R2Q_TARGET_AVX2 static inline std::uint64_t Half(__m256i v, __m256i va) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, va)));
+    }
+    R2Q_TARGET_AVX2 static inline std::uint64_t Mask(const char* p, char a) {
+        const __m256i va = _mm256_set1_epi8(a);
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        return Half(lo, va) | Half(hi, va) << 32;
+    }
+    R2Q_TARGET_AVX2 static inline void Masks(const char* p, char a, char b, std::uint64_t& ma,
+                                                               std::uint64_t& mb) {
+        const __m256i va = _mm256_set1_epi8(a), vb = _mm256_set1_epi8(b);
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        ma = Half(lo, va) | Half(hi, va) << 32;
+        mb = Half(lo, vb) | Half(hi, vb) << 32;
+    }
+};
+#endif
+
+// Whether this processor (and its system) runs AVX2: asked once.
+bool ScanWithAvx2();
 
 // Calls found(at, hits) for each block of 64 bytes of s from at, in order,
-// hits' bits telling which of them (of the n) are a or b, until found gives
+// hits' bits telling which of them (of the n) are a, until found gives
 // true: the loop turns once a block, not once a byte nor once a call for a
 // few bytes.
-template <class Found>
-void ForEachBlockUntil(const char* s, std::size_t n, char a, char b, Found found) {
+template <class Scan, class Found>
+R2Q_ALWAYS_INLINE void ForEachBlockUntil(const char* s, std::size_t n, char a, Found&& found) {
     std::size_t at = 0;
     for (; n - at >= 64; at += 64) {
         __builtin_prefetch(s + at + 2048);  // a file far bigger than the cache streams in ahead
-        if (found(at, MatchMask64(s + at, a, b)))
+        if (found(at, Scan::Mask(s + at, a)))
             return;
     }
     if (at < n && n >= 64) {  // the last block overlaps the one before: no copy
-        found(at, MatchMask64(s + n - 64, a, b) >> (64 - (n - at)));
+        found(at, Scan::Mask(s + n - 64, a) >> (64 - (n - at)));
     } else if (at < n) {
         char last[64] = {};
         std::memcpy(last, s + at, n - at);
-        found(at, MatchMask64(last, a, b) & ((std::uint64_t{1} << (n - at)) - 1));
+        found(at, Scan::Mask(last, a) & ((std::uint64_t{1} << (n - at)) - 1));
     }
 }
 
-// The same for every block.
-template <class Found>
-void ForEachBlock(const char* s, std::size_t n, char a, char b, Found found) {
-    ForEachBlockUntil(s, n, a, b, [&found](std::size_t at, std::uint64_t hits) {
-        found(at, hits);
-        return false;
-    });
+// The same for every block, with a's and b's bits apart: found(at, as, bs).
+template <class Scan, class Found>
+R2Q_ALWAYS_INLINE void ForEachBlock2(const char* s, std::size_t n, char a, char b, Found&& found) {
+    std::size_t at = 0;
+    std::uint64_t ma, mb;
+    for (; n - at >= 64; at += 64) {
+        Scan::Masks(s + at, a, b, ma, mb);
+        found(at, ma, mb);
+    }
+    if (at < n && n >= 64) {
+        Scan::Masks(s + n - 64, a, b, ma, mb);
+        found(at, ma >> (64 - (n - at)), mb >> (64 - (n - at)));
+    } else if (at < n) {
+        char last[64] = {};
+        std::memcpy(last, s + at, n - at);
+        Scan::Masks(last, a, b, ma, mb);
+        const std::uint64_t keep = (std::uint64_t{1} << (n - at)) - 1;
+        found(at, ma & keep, mb & keep);
+    }
 }

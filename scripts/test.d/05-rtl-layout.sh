@@ -10,8 +10,8 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/test.d/lib/checks.sh
 
-# Header-only by design: a type alias, the table's template, the inline scanner.
-header_only="AnsiString SysCall Scanner"
+# Header-only by design: a type alias, the table's template.
+header_only="AnsiString SysCall"
 
 for header in rtl/*.h; do
   name=$(basename "$header" .h)

@@ -69,6 +69,28 @@ TEST_P(LineList, SameLinesAsTheReferenceSplit) {
     EXPECT_EQ(Items(list), reference::Lines(bytes));
 }
 
+// The walk in order reads the ends its own way, width by width: from any
+// first item (the start of a group, inside one, the group being filled,
+// the end) it gives what indexing gives.
+TEST_P(LineList, WalkedInOrderFromAnyItemGivesTheIndexedLines) {
+    TStringList list;
+    list.SetLines(TFileBytes::Of(GetParam().bytes));
+    const Lines all = Items(list);
+    const std::int64_t n = list.Count();
+    for (std::int64_t from : {std::int64_t{0}, std::int64_t{1}, std::int64_t{63}, std::int64_t{64}, std::int64_t{65},
+                              n / 2, n - 1, n}) {
+        if (from < 0 || from > n)
+            continue;
+        std::int64_t next = from;
+        list.ForEachFrom(from, [&](std::int64_t i, std::string_view line) {
+            ASSERT_EQ(i, next);
+            EXPECT_EQ(line, all[static_cast<std::size_t>(i)]) << i;
+            ++next;
+        });
+        EXPECT_EQ(next, n) << "from " << from;
+    }
+}
+
 TEST_P(LineList, SameLinesReadFromAFile) {
     const std::string& bytes = GetParam().bytes;
     test::TempDir dir;

@@ -1,0 +1,100 @@
+// The scanner's compares: every one this processor runs gives, block by
+// block and in the short tails, the bits a byte-by-byte look gives.
+#include "rtl/Scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uint64_t Naive(const char* p, std::size_t n, char a) {
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < n && k < 64; ++k)
+        bits |= std::uint64_t{p[k] == a} << k;
+    return bits;
+}
+
+// Bytes drawn mostly from the few a scan looks for, NUL and 0xFF among them.
+std::string Bytes(std::size_t n, unsigned seed) {
+    static const char kDrawn[] = {';', '\r', '\n', '\0', '\xFF', '\x80', 'a', '"'};
+    std::mt19937 draw(seed);
+    std::string s(n, ' ');
+    for (char& c : s)
+        c = kDrawn[draw() % sizeof kDrawn];
+    return s;
+}
+
+// What the loops give, each call's bits turned back into offsets.
+template <class Scan>
+std::vector<std::size_t> Found(const std::string& s, char a, std::size_t stopAfter = SIZE_MAX) {
+    std::vector<std::size_t> at;
+    ForEachBlockUntil<Scan>(s.data(), s.size(), a, [&](std::size_t base, std::uint64_t hits) {
+        for (; hits; hits &= hits - 1)
+            at.push_back(base + static_cast<std::size_t>(__builtin_ctzll(hits)));
+        return at.size() >= stopAfter;
+    });
+    return at;
+}
+
+template <class Scan>
+std::vector<std::size_t> Found2(const std::string& s, char a, char b) {
+    std::vector<std::size_t> at;
+    ForEachBlock2<Scan>(s.data(), s.size(), a, b, [&](std::size_t base, std::uint64_t as, std::uint64_t bs) {
+        EXPECT_EQ(as & bs, 0u);
+        for (std::uint64_t hits = as | bs; hits; hits &= hits - 1)
+            at.push_back(base + static_cast<std::size_t>(__builtin_ctzll(hits)));
+    });
+    return at;
+}
+
+std::vector<std::size_t> Expected(const std::string& s, char a, char b) {
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < s.size(); ++k)
+        if (s[k] == a || s[k] == b)
+            at.push_back(k);
+    return at;
+}
+
+template <class Scan>
+void ExpectEveryBlockAndTail() {
+    const std::string s = Bytes(300, 7);
+    for (char a : {';', '\0', '\xFF'}) {
+        for (std::size_t from = 0; from + 64 <= s.size(); ++from) {
+            EXPECT_EQ(Scan::Mask(s.data() + from, a), Naive(s.data() + from, 64, a)) << from;
+            std::uint64_t ma, mb;
+            Scan::Masks(s.data() + from, a, '\n', ma, mb);
+            EXPECT_EQ(ma, Naive(s.data() + from, 64, a)) << from;
+            EXPECT_EQ(mb, Naive(s.data() + from, 64, '\n')) << from;
+        }
+    }
+    // Every length: whole blocks, the overlapping last block, and the copied
+    // tail of a string shorter than a block.
+    for (std::size_t n = 0; n <= 200; ++n) {
+        const std::string t = Bytes(n, static_cast<unsigned>(n));
+        EXPECT_EQ(Found<Scan>(t, ';'), Expected(t, ';', ';')) << n;
+        EXPECT_EQ(Found2<Scan>(t, '\r', '\n'), Expected(t, '\r', '\n')) << n;
+    }
+    // found giving true ends the loop at that block.
+    const std::string u = Bytes(1000, 3);
+    const std::vector<std::size_t> all = Expected(u, ';', ';');
+    const std::vector<std::size_t> first = Found<Scan>(u, ';', 1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), all.front());
+    EXPECT_LT(first.back(), all.front() / 64 * 64 + 64);
+}
+
+TEST(Scanner, TheCompareOfEveryProcessorFindsEachByte) { ExpectEveryBlockAndTail<TScanBase>(); }
+
+#if R2Q_SCAN_AVX2
+TEST(Scanner, TheAvx2CompareFindsWhatTheOtherFinds) {
+    if (!ScanWithAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+    ExpectEveryBlockAndTail<TScanAvx2>();
+}
+#endif
+
+}  // namespace
