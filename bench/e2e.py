@@ -250,6 +250,14 @@ def main():
     if WARMED in by:
         m, lo, hi = paired(WARMED, LIMIT_HUGE)
         print(f"(for information: {WARMED} / {LIMIT_HUGE}: {m:.2f}x, rounds {lo:.2f}-{hi:.2f})")
+    # Each program's fastest round is the one whose memory the host had
+    # ready: the ratio of two such rounds is the programs' own, without the
+    # host's draw, which decides the median (see bench/README.md).
+    fastest = [ours_t.name, WARMED] + [compare_name(i, path) for i, path in enumerate(args.compare)]
+    best = "; ".join(f"{name} {min(by[name].walls):.3f} s, {min(by[name].walls) / min(by[LIMIT_HUGE].walls):.2f}x"
+                     for name in fastest if name in by)
+    print(f"(for information, each program's fastest round against the limit on huge pages' fastest, "
+          f"{min(by[LIMIT_HUGE].walls):.3f} s: {best})")
     for i, path in enumerate(args.compare):
         m, lo, hi = paired(compare_name(i, path), LIMIT_HUGE)
         print(f"({compare_name(i, path)}: {med[compare_name(i, path)]:.3f} s, {m:.2f}x the limit on huge pages; "

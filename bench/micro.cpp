@@ -6,9 +6,12 @@
 #include "core/UFoncGen.h"
 #include "rtl/Classes.h"
 #include "rtl/ReadBlock.h"
+#include "rtl/Scanner.h"
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,45 @@ const std::string& Text16M() {
     static const std::string text = GenerateExtraction(16'000'000);
     return text;
 }
+
+// The big file's size: far beyond the caches, as the run meets it.
+const TFileBytes& Bytes200M() {
+    static const TFileBytes bytes = TFileBytes::Of(GenerateExtraction(200'000'000));
+    return bytes;
+}
+
+template <class Scan>
+R2Q_ALWAYS_INLINE std::uint64_t CountLfWith(const char* s, std::size_t n) {
+    std::uint64_t count = 0;
+    ForEachBlockUntil<Scan>(s, n, '\n', [&count](std::size_t, std::uint64_t hits) {
+        count += static_cast<std::uint64_t>(std::popcount(hits));
+        return false;
+    });
+    return count;
+}
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 std::uint64_t CountLfAvx2(const char* s, std::size_t n) { return CountLfWith<TScanAvx2>(s, n); }
+#endif
+std::uint64_t CountLf(const char* s, std::size_t n) {
+#if R2Q_SCAN_AVX2
+    if (ScanWithAvx2())
+        return CountLfAvx2(s, n);
+#endif
+    return CountLfWith<TScanBase>(s, n);
+}
+
+// The floor of one pass over the big file in memory: the scanner's compare
+// of every block and nothing else. The run makes two such passes (the
+// lines, then each record up to field 15) on top of its reading, since the
+// line list is whole before the first record is converted.
+void BM_OnePassOver200MB(benchmark::State& state) {
+    const TFileBytes& bytes = Bytes200M();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CountLf(bytes.data.get(), bytes.size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size));
+}
+BENCHMARK(BM_OnePassOver200MB)->Unit(benchmark::kMillisecond);
+
 
 void BM_DecoupeChaine(benchmark::State& state) {
     const auto& lines = RecordLines();
