@@ -43,8 +43,7 @@ constexpr bool Separe(std::uint64_t multiplicateur) {
     }
     return true;
 }
-// 0 when none of the first thousand tried separates them: the look-up is
-// then the table's order.
+// 0 when none of the first thousand tried separates them.
 constexpr std::uint64_t kMultiplicateur = [] {
     std::uint64_t m = 0x9E3779B97F4A7C15u;  // odd: every bit of the key reaches the top
     for (int essai = 0; essai < 1000; ++essai, m += 0x632BE59BD9B4E01Au)
@@ -52,6 +51,7 @@ constexpr std::uint64_t kMultiplicateur = [] {
             return m;
     return std::uint64_t{0};
 }();
+static_assert(kMultiplicateur != 0, "no multiplier puts the table's codes in slots of their own");
 
 struct TCase {
     std::uint64_t cle = 0;
@@ -61,7 +61,7 @@ struct TCase {
 constexpr auto kCases = [] {
     std::array<TCase, 1 << kBitsCase> cases{};
     for (int i = 0; i < kNombreNiveaux; ++i)
-        if (const std::string_view code = kTableNiveaux[i].Code; kMultiplicateur != 0 && AUneCle(code.size()))
+        if (const std::string_view code = kTableNiveaux[i].Code; AUneCle(code.size()))
             cases[Case(Cle(code), code.size(), kMultiplicateur)] = {Cle(code), code.size(), i};
     return cases;
 }();
@@ -75,7 +75,7 @@ std::uint64_t CleDe(std::string_view code) {
 }  // namespace
 
 int IndiceNiveau(std::string_view code) {
-    if (kMultiplicateur != 0 && AUneCle(code.size())) {
+    if (AUneCle(code.size())) {
         const std::uint64_t cle = CleDe(code);
         const TCase& c = kCases[Case(cle, code.size(), kMultiplicateur)];
         return c.cle == cle && c.taille == code.size() ? c.niveau : -1;
@@ -136,16 +136,26 @@ inline void CopierValeur(char* out, std::string_view v) {
         out[n - 1] = in[n - 1];
     }
 }
+
+// The five values joined by commas, each copied by copier(out, i); gives
+// the end. Value by value: no loop to leave at the fifth.
+template <class Copier>
+char* Joindre(const TValeurs& valeurs, char* out, Copier copier) {
+    const auto une = [&](int i) {
+        copier(out, i);
+        out += valeurs.Valeurs[i].size();
+    };
+    for (int i : {0, 1, 2, 3}) {
+        une(i);
+        *out++ = ',';
+    }
+    une(4);
+    return out;
+}
 }  // namespace
 
 char* TValeurs::Copier(char* out) const {
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            *out++ = ',';
-        CopierValeur(out, Valeurs[i]);
-        out += Valeurs[i].size();
-    }
-    return out;
+    return Joindre(*this, out, [this](char* at, int i) { CopierValeur(at, Valeurs[i]); });
 }
 
 void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Result) {
@@ -195,18 +205,11 @@ int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sort
         valeurs.Valeurs[2] = {nom.octets, valeurs.Valeurs[2].size()};
         finNom = nom.octets + sizeof nom.octets;
     }
-    // Value by value in the line's order, no loop to leave at the fifth.
-    const auto copier = [&out](std::string_view v, const char* finLisible, char apres) {
-        CopierParMot(out, v, finLisible);
-        out += v.size();
-        *out++ = apres;
-    };
-    copier(valeurs.Valeurs[0], finLigne, ',');
-    copier(valeurs.Valeurs[1], finLigne, ',');
-    copier(valeurs.Valeurs[2], finNom, ',');
-    copier(valeurs.Valeurs[3], finLigne, ',');
-    copier(valeurs.Valeurs[4], finLigne, '\r');
-    out[0] = '\n';
+    out = Joindre(valeurs, out, [&](char* at, int i) {
+        CopierParMot(at, valeurs.Valeurs[i], i == 2 ? finNom : finLigne);
+    });
+    out[0] = '\r';
+    out[1] = '\n';
     return valeurs.Niveau;
 }
 

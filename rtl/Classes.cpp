@@ -29,27 +29,9 @@ void TStringList::Clear() {
 
 std::uint64_t TStringList::EndInFullGroup(std::int64_t index) const {
     const TGroup& group = groups_[static_cast<std::size_t>(index / kGroup)];
-    const unsigned char* at = ends_.data() + group.at + (static_cast<std::size_t>(index % kGroup) << group.shift);
-    // One fixed-size load for each width: no call to memcpy for a few bytes.
-    switch (group.shift) {
-    case 0:
-        return group.base + *at;
-    case 1: {
-        std::uint16_t offset;
-        std::memcpy(&offset, at, sizeof offset);
-        return group.base + offset;
-    }
-    case 2: {
-        std::uint32_t offset;
-        std::memcpy(&offset, at, sizeof offset);
-        return group.base + offset;
-    }
-    default: {
-        std::uint64_t offset;
-        std::memcpy(&offset, at, sizeof offset);
-        return group.base + offset;
-    }
-    }
+    std::uint64_t offset = 0;
+    WithWidth(group.shift, [&](auto zero) { offset = OffsetAt<decltype(zero)>(ends_.data() + group.at, index % kGroup); });
+    return group.base + offset;
 }
 
 void TStringList::CloseGroup() {

@@ -162,6 +162,23 @@ private:
         return index >= firstOpen_ ? open_[index - firstOpen_] : EndInFullGroup(index);
     }
     std::uint64_t EndInFullGroup(std::int64_t index) const;
+    // Calls f(offset type) for a group's width: one fixed-size load of
+    // each width, no call to memcpy for a few bytes.
+    template <class F>
+    static void WithWidth(unsigned shift, F&& f) {
+        switch (shift) {
+        case 0: f(std::uint8_t{}); break;
+        case 1: f(std::uint16_t{}); break;
+        case 2: f(std::uint32_t{}); break;
+        default: f(std::uint64_t{}); break;
+        }
+    }
+    template <class Offset>
+    static std::uint64_t OffsetAt(const unsigned char* ends, std::int64_t k) {
+        Offset offset;
+        std::memcpy(&offset, ends + k * static_cast<std::int64_t>(sizeof(Offset)), sizeof offset);
+        return offset;
+    }
     // Where the item after one that ends at end begins.
     std::uint64_t After(std::uint64_t end) const {
         return end + 1 + (lineEnds_ && end + 1 < size_ && bytes_[end] == '\r' && bytes_[end + 1] == '\n');
@@ -197,21 +214,10 @@ void TStringList::ForEachFrom(std::int64_t from, F&& f) const {
         const unsigned char* ends = ends_.data() + group.at;
         const std::uint64_t base = group.base;
         const std::int64_t stop = (index / kGroup + 1) * kGroup;
-        // One loop for each width, as EndInFullGroup reads them.
-        const auto width = [&](auto zero) {
-            using Offset = decltype(zero);
-            each(base, stop, [&](std::int64_t k) {
-                Offset offset;
-                std::memcpy(&offset, ends + k * static_cast<std::int64_t>(sizeof(Offset)), sizeof offset);
-                return base + offset;
-            });
-        };
-        switch (group.shift) {
-        case 0: width(std::uint8_t{}); break;
-        case 1: width(std::uint16_t{}); break;
-        case 2: width(std::uint32_t{}); break;
-        default: width(std::uint64_t{}); break;
-        }
+        // One loop for each width.
+        WithWidth(group.shift, [&](auto zero) {
+            each(base, stop, [&](std::int64_t k) { return base + OffsetAt<decltype(zero)>(ends, k); });
+        });
     }
     if (index < Count())
         each(openBase_, Count(), [this](std::int64_t k) { return open_[k]; });
