@@ -3,6 +3,7 @@
 // run noticed (levels left empty, a transcoded input) follows on stderr.
 #include "core/UAvis.h"
 #include "core/UConversion.h"
+#include "core/UNomComplet.h"
 #include "core/URapport.h"
 #include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
@@ -140,10 +141,16 @@ int Executer(const std::vector<std::string>& arguments) {
     AnsiString noms[2];
     for (std::size_t i = 0; i < operandes.size(); ++i) {
         if (!Utf8ToCp1252(operandes[i], noms[i])) {
+            // A terminal shows the character itself, before its code.
             const char32_t c = Utf8FirstNotInCp1252(operandes[i]);
-            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8(AvisNomImpossible("")) + operandes[i] +
-                                           (c ? Cp1252ToUtf8(AvisCaractereImpossible(c)) : std::string())),
-                          kArgumentsIncorrects);
+            std::string caractere;
+            if (c) {
+                AppendUtf8(caractere, c);
+                caractere = Cp1252ToUtf8(" (caract\xE8re \xAB ") + EchapperControles(caractere) +
+                            Cp1252ToUtf8(" \xBB, " + CodeCaractere(c) + ")");
+            }
+            const bool ecrit = EcrireErreurUtf8(Cp1252ToUtf8(AvisNomImpossible("")) + operandes[i] + caractere);
+            return Sortir(EcrireErreur(ConseilNomImpossible()) && ecrit, kArgumentsIncorrects);
         }
     }
     const AnsiString avis = AvisNomsManquants(noms[0], noms[1]);
@@ -176,7 +183,14 @@ int Executer(const std::vector<std::string>& arguments) {
     } catch (...) {
         erreur = std::current_exception();
     }
-    std::vector<AnsiString> details = DetailsEchec(erreur, noms[0], ligne);
+#ifdef _WIN32
+    const bool sortieStandard = false;
+#else
+    const bool sortieStandard = noms[1] == "-";  // no file of the current folder
+#endif
+    const TEchec echec{TFrontal::LigneDeCommande, noms[0], noms[1], NomComplet(noms[0]),
+                       sortieStandard ? noms[1] : NomComplet(noms[1]), ligne};
+    std::vector<AnsiString> details = DetailsEchec(erreur, echec);
     lieu = lieu && !details.empty();
     if (lieu) {
         if (caractere.empty())

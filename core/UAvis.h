@@ -1,9 +1,10 @@
 // The program's own notices, the window's and the command line's, one text
 // for both: the missing and refused names, the same file twice, and the
-// details that follow a failed run's message.
+// details that follow a failed run's message: where, why, what to do next.
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "rtl/SysUtils.h"
 
 #include <cstdint>
 #include <exception>
@@ -20,15 +21,35 @@ AnsiString AvisNomsManquants(const AnsiString& InputName, const AnsiString& Outp
 AnsiString AvisNomImpossible(const AnsiString& Quoi);
 // The same, naming the first character Windows-1252 lacks by its U+ code.
 AnsiString AvisNomImpossible(const AnsiString& Quoi, char32_t Caractere);
+// "U+0141": a character by its code, as Windows-1252 cannot show it.
+AnsiString CodeCaractere(char32_t Caractere);
 // What AvisNomImpossible(Quoi, Caractere) adds after Quoi.
 AnsiString AvisCaractereImpossible(char32_t Caractere);
+// What to do about a refused name, on the line after it.
+AnsiString ConseilNomImpossible();
 
 // "Le fichier pour QUILDO est le fichier extrait de RIVO : choisir un autre
 // nom.": the two names are one file, which the run would overwrite.
 AnsiString AvisMemeFichier();
 
+// Who shows the details: the next steps name its own controls.
+enum class TFrontal { Fenetre, LigneDeCommande, Page };
+
+// What a front end knows of a failed run.
+struct TEchec {
+    TFrontal Frontal = TFrontal::Fenetre;
+    AnsiString Entree;           // as the user gave it
+    AnsiString Sortie;
+    // The full names the system looked up (core/UNomComplet); empty where there
+    // is no folder (the page), and the name as given is shown instead.
+    AnsiString EntreeComplete;
+    AnsiString SortieComplete;
+    std::int64_t Ligne = 0;      // ConvertirFichier's LigneEnCours
+};
+
 // The lines that follow a failed run's message (which stays first, as it
-// is): the input's name and the line of a failing record (the heading is
-// line 1), the words behind "Erreur E/S 30" and "32"; empty when there is
-// nothing to add. Ligne is ConvertirFichier's LigneEnCours. Erreur is not null.
-std::vector<AnsiString> DetailsEchec(std::exception_ptr Erreur, const AnsiString& InputName, std::int64_t Ligne);
+// is): a failing record's file and line (the heading is line 1) and why
+// this is likely no extraction; the full name concerned and what to do, for
+// every failure a user can meet; empty when there is nothing to add. The
+// page gets the place and the words of E/S 30 and 32 only. Erreur is not null.
+std::vector<AnsiString> DetailsEchec(std::exception_ptr Erreur, const TEchec& Echec);

@@ -4,16 +4,18 @@
 #include <algorithm>
 
 void TCodesFrequents::Compter(std::string_view code) {
+    ++total_;
     if (auto it = table_.find(code); it != table_.end()) {
         ++it->second;
         return;
     }
-    if (table_.size() < kCapacite) {
+    if (table_.size() < kBorne) {
         table_.emplace(code, 1);
         return;
     }
-    // Each such step takes kCapacite counts away for the one it drops, so they
-    // cost no more than the counts themselves.
+    // Each such step takes kBorne + 1 counts away (one from every counter and
+    // the new code's own), so there are at most Total / (kBorne + 1) of them:
+    // no code loses more, and walking the table costs no more than the counts.
     deborde_ = true;
     for (auto it = table_.begin(); it != table_.end();)
         it = --it->second == 0 ? table_.erase(it) : std::next(it);
@@ -25,22 +27,22 @@ void TCodesFrequents::CommencerRecompte() {
 }
 
 void TCodesFrequents::Recompter(std::string_view code) {
-    // A code first met here is counted from its first record: exact as well.
     if (auto it = table_.find(code); it != table_.end())
         ++it->second;
-    else if (table_.size() < 2 * kCapacite)
-        table_.emplace(code, 1);
 }
 
 std::vector<TCodeInconnu> TCodesFrequents::LesPlusFrequents(std::size_t n) const {
-    std::vector<std::pair<std::string_view, std::int64_t>> tous(table_.begin(), table_.end());
+    std::vector<std::pair<std::string_view, std::int64_t>> connus;
+    for (const auto& entree : table_)
+        if (entree.second > Seuil())
+            connus.push_back(entree);
     const auto avant = [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     };
-    const std::size_t k = std::min(n, tous.size());
-    std::partial_sort(tous.begin(), tous.begin() + static_cast<std::ptrdiff_t>(k), tous.end(), avant);
+    const std::size_t k = std::min(n, connus.size());
+    std::partial_sort(connus.begin(), connus.begin() + static_cast<std::ptrdiff_t>(k), connus.end(), avant);
     std::vector<TCodeInconnu> codes;
     for (std::size_t i = 0; i < k; ++i)
-        codes.push_back({AnsiString(tous[i].first), tous[i].second});
+        codes.push_back({AnsiString(connus[i].first), connus[i].second});
     return codes;
 }

@@ -243,9 +243,10 @@ void Compter(TRapport& rapport, TCodesFrequents& codes, int niveau, const TStrin
         return;
     }
     const std::string_view code = champs[14];
-    codes.Compter(code);
     if (const int nu = NiveauSansGuillemets(code); nu >= 0)
         ++rapport.SansGuillemets[nu];
+    else
+        codes.Compter(code);
 }
 
 // The shown codes' counts made exact by a second look at the lines, which
@@ -253,7 +254,7 @@ void Compter(TRapport& rapport, TCodesFrequents& codes, int niveau, const TStrin
 void Recompter(const TStringList& lignes, TStringList& champs, TCodesFrequents& codes) {
     codes.CommencerRecompte();
     for (std::int64_t i = 1; i < lignes.Count(); ++i)
-        if (LireValeurs(lignes[i], champs, kChampsLus).Niveau < 0)
+        if (LireValeurs(lignes[i], champs, kChampsLus).Niveau < 0 && NiveauSansGuillemets(champs[14]) < 0)
             codes.Recompter(champs[14]);
 }
 }  // namespace
@@ -279,21 +280,28 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     // Written in place, the first pass only counts the bytes: a record that
     // fails leaves the place untouched; the second writes them.
     bool premierPassage = true;
-    do {
-        lignes.ForEachFrom(1, [&](std::int64_t i, std::string_view ligne) {
-            if (LigneEnCours)
-                *LigneEnCours = i;
-            const int niveau = ConvertirLigne(ligne, champs, sortie);
-            if (Rapport && premierPassage)
-                Compter(*Rapport, codes, niveau, champs);
-        });
-        premierPassage = false;
-    } while (sortie.WriteAgain());
+    try {
+        do {
+            lignes.ForEachFrom(1, [&](std::int64_t i, std::string_view ligne) {
+                if (LigneEnCours)
+                    *LigneEnCours = i;
+                const int niveau = ConvertirLigne(ligne, champs, sortie);
+                if (Rapport && premierPassage)
+                    Compter(*Rapport, codes, niveau, champs);
+            });
+            premierPassage = false;
+        } while (sortie.WriteAgain());
+    } catch (const EStringListError& e) {
+        // The field list still holds the failing line's fields.
+        throw EEnregistrementIncomplet(e.Index, champs.Count());
+    }
     if (Rapport) {
         if (codes.Deborde())
             Recompter(lignes, champs, codes);
         Rapport->CodesInconnus = codes.LesPlusFrequents(TRapport::kCodesMontres);
-        Rapport->AutresCodes = codes.PlusDe(TRapport::kCodesMontres);
+        Rapport->CodesDistincts = codes.Distincts();
+        Rapport->InconnusDebordent = codes.Deborde();
+        Rapport->SeuilInconnus = codes.Seuil();
     }
     sortie.Commit();
 }

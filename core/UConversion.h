@@ -5,6 +5,7 @@
 #include "rtl/AnsiString.h"
 #include "rtl/Classes.h"
 #include "rtl/InputEncoding.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -73,6 +74,15 @@ void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Resu
 // call); gives the level's IndiceNiveau, Fields[14] being its code.
 int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie);
 
+// A record too short, as the run meets it: the list's own error and message,
+// with the number of fields the line has (at most kChampsLus are cut), so
+// that the details can say how far from an extraction the line is.
+class EEnregistrementIncomplet : public EStringListError {
+public:
+    EEnregistrementIncomplet(std::int64_t index, std::int64_t champs) : EStringListError(index), Champs(champs) {}
+    std::int64_t Champs;
+};
+
 // A file of 0 or 1 lines (a heading alone) has nothing to convert.
 inline bool RienAConvertir(std::int64_t NombreLignes) { return NombreLignes <= 1; }
 
@@ -82,18 +92,24 @@ struct TRapport {
     std::int64_t Enregistrements = 0;
     std::int64_t ParNiveau[kNombreNiveaux] = {};
     // The records whose code is a table code without its quotes (CP for
-    // "CP"), by level.
+    // "CP"), by level; these are not among the unknown codes.
     std::int64_t SansGuillemets[kNombreNiveaux] = {};
-    // The most frequent codes that matched none, most frequent first (equal
-    // counts in byte order), each with its exact count; at most kCodesMontres.
+    // The most frequent other codes that matched none, most frequent first
+    // (equal counts in byte order), each with its exact count; at most
+    // kCodesMontres. Beyond TCodesFrequents::kBorne distinct codes, only
+    // codes seen more than SeuilInconnus times, which are all known.
     static constexpr std::size_t kCodesMontres = 5;
     std::vector<TCodeInconnu> CodesInconnus;
-    // More distinct unknown codes than CodesInconnus lists.
-    bool AutresCodes = false;
+    // The distinct unknown codes; exact unless InconnusDebordent (then more
+    // than TCodesFrequents::kBorne).
+    std::int64_t CodesDistincts = 0;
+    bool InconnusDebordent = false;
+    std::int64_t SeuilInconnus = 0;
     std::int64_t SansNiveau() const;
 };
 
 // Converts the whole file: heading line skipped, one CR LF line per record.
+// A record too short raises EEnregistrementIncomplet.
 // A file of 0 or 1 lines converts nothing and touches no output. The output
 // is replaced only when every record has converted. A non-null LigneEnCours
 // is set to each record's line index (the heading is 0) before it is

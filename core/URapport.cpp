@@ -11,44 +11,57 @@ namespace {
 // A code of the table as a spreadsheet leaves it, without its quotes.
 AnsiString SansGuillemets(int niveau) { return AnsiString(kTableNiveaux[niveau].CodeSansGuillemets()); }
 
-AnsiString Fois(const AnsiString& code, std::int64_t fois) { return code + " (" + std::to_string(fois) + ")"; }
+// An empty field 14 would read as nothing between two commas.
+AnsiString Fois(const AnsiString& code, std::int64_t fois) {
+    return (code.empty() ? AnsiString("(vide)") : code) + " (" + std::to_string(fois) + ")";
+}
 
-// "CP au lieu de "CP"": the words of the missing quotes, by one code.
-AnsiString AuLieuDe(const AnsiString& code) { return code + " au lieu de \"" + code + "\""; }
-
-// Why the codes were not known: the spreadsheet sentence when most records
-// lack a level and most of those codes are table codes left without quotes
-// (what saving the file again in a spreadsheet does); otherwise, when some
-// are, a plain line listing them. A code either names is listed by it or in
-// the line before.
-void Guillemets(const TRapport& rapport, std::int64_t sans, std::vector<AnsiString>& lignes) {
-    std::vector<std::pair<std::int64_t, int>> nus;  // count, level
-    std::int64_t total = 0;
-    for (int i = 0; i < kNombreNiveaux; ++i)
-        if (rapport.SansGuillemets[i] > 0) {
-            nus.emplace_back(rapport.SansGuillemets[i], i);
-            total += rapport.SansGuillemets[i];
-        }
-    if (total == 0)
-        return;
-    if (2 * sans > rapport.Enregistrements && 2 * total > sans) {
-        AnsiString exemple;
-        for (const TCodeInconnu& c : rapport.CodesInconnus)
-            for (const auto& [fois, niveau] : nus)
-                if (exemple.empty() && c.Code == SansGuillemets(niveau))
-                    exemple = c.Code;
-        lignes.push_back("Les guillemets manquent autour des codes" +
-                         (exemple.empty() ? AnsiString() : " (" + AuLieuDe(exemple) + ")") +
-                         " : le fichier a sans doute \xE9t\xE9 ouvert puis enregistr\xE9 par un tableur. Convertir "
-                         "l'extraction telle que RIVO l'a produite.");
-        return;
-    }
-    std::stable_sort(nus.begin(), nus.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+AnsiString Liste(const std::vector<std::pair<AnsiString, std::int64_t>>& codes) {
     AnsiString liste;
-    for (const auto& [fois, niveau] : nus)
-        liste += (liste.empty() ? "" : ", ") + Fois(SansGuillemets(niveau), fois);
-    lignes.push_back("Codes de niveau sans leurs guillemets (" + AuLieuDe(SansGuillemets(nus.front().second)) + ") : " +
-                     liste);
+    for (const auto& [code, fois] : codes)
+        liste += (liste.empty() ? "" : ", ") + Fois(code, fois);
+    return liste;
+}
+
+// The bare table codes, most frequent first (table order among equals).
+std::vector<std::pair<AnsiString, std::int64_t>> CodesNus(const TRapport& rapport) {
+    std::vector<std::pair<AnsiString, std::int64_t>> nus;
+    for (int i = 0; i < kNombreNiveaux; ++i)
+        if (rapport.SansGuillemets[i] > 0)
+            nus.emplace_back(SansGuillemets(i), rapport.SansGuillemets[i]);
+    std::stable_sort(nus.begin(), nus.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return nus;
+}
+
+// The unknown codes, saying no more than the count knows: how many distinct
+// ones up to the bound; beyond it, the threshold above which all are known.
+AnsiString Inconnus(const TRapport& rapport) {
+    std::vector<std::pair<AnsiString, std::int64_t>> codes;
+    for (const TCodeInconnu& c : rapport.CodesInconnus)
+        codes.emplace_back(c.Code, c.Fois);
+    const AnsiString liste = Liste(codes);
+    if (rapport.InconnusDebordent) {
+        const AnsiString debut =
+            "Codes inconnus : plus de " + std::to_string(TCodesFrequents::kBorne) + " diff\xE9rents";
+        const AnsiString seuil = std::to_string(rapport.SeuilInconnus) + " fois";
+        if (codes.empty())
+            return debut + ", chacun vu au plus " + seuil;
+        if (codes.size() < TRapport::kCodesMontres)
+            return debut + " ; " + liste + ", chacun des autres au plus " + seuil;
+        return debut + " ; les plus fr\xE9quents : " + liste;
+    }
+    if (rapport.CodesDistincts > static_cast<std::int64_t>(codes.size()))
+        return "Codes inconnus (" + std::to_string(rapport.CodesDistincts) + " diff\xE9rents), les plus fr\xE9quents : " +
+               liste;
+    return "Codes inconnus : " + liste;
+}
+
+// The codes the program knows, for the words of what to do.
+AnsiString CodesConnus() {
+    AnsiString liste;
+    for (int i = 0; i < kNombreNiveaux; ++i)
+        liste += (i == 0 ? "" : i + 1 == kNombreNiveaux ? " et " : ", ") + SansGuillemets(i);
+    return liste;
 }
 
 AnsiString Encodage(TInputEncoding encodage) {
@@ -62,6 +75,14 @@ AnsiString Encodage(TInputEncoding encodage) {
 
 }  // namespace
 
+bool EnregistreParUnTableur(const TRapport& Rapport) {
+    const std::int64_t sans = Rapport.SansNiveau();
+    std::int64_t nus = 0;
+    for (std::int64_t fois : Rapport.SansGuillemets)
+        nus += fois;
+    return 2 * sans > Rapport.Enregistrements && 2 * nus > sans;
+}
+
 std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille) {
     std::vector<AnsiString> lignes;
     if (Rapport.Encodage != TInputEncoding::Windows1252)
@@ -69,14 +90,24 @@ std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille) {
                          ", elle a \xE9t\xE9 lue apr\xE8s transcodage en Windows-1252.");
     const std::int64_t sans = Rapport.SansNiveau();
     if (sans > 0) {
-        AnsiString liste;
-        for (const TCodeInconnu& c : Rapport.CodesInconnus)
-            liste += (liste.empty() ? "" : ", ") + Fois(c.Code, c.Fois);
-        lignes.push_back("Attention : " + std::to_string(sans) + " enregistrement(s) sur " +
-                         std::to_string(Rapport.Enregistrements) + " sans niveau.");
-        lignes.push_back((Rapport.AutresCodes ? "Codes inconnus les plus fr\xE9quents : " : "Codes inconnus : ") +
-                         liste);
-        Guillemets(Rapport, sans, lignes);
+        lignes.push_back("Attention : le fichier pour QUILDO a \xE9t\xE9 \xE9" "crit, mais " + std::to_string(sans) +
+                         " \xE9l\xE8ve(s) sur " + std::to_string(Rapport.Enregistrements) + " n'y ont pas de niveau.");
+        const auto nus = CodesNus(Rapport);
+        const bool tableur = EnregistreParUnTableur(Rapport);
+        const AnsiString auLieuDe =
+            nus.empty() ? AnsiString() : " (" + nus.front().first + " au lieu de \"" + nus.front().first + "\")";
+        if (tableur)
+            lignes.push_back("Les guillemets manquent autour des codes de niveau" + auLieuDe +
+                             " : le fichier a sans doute \xE9t\xE9 ouvert puis enregistr\xE9 par un tableur.");
+        if (!nus.empty())
+            lignes.push_back("Codes de niveau sans leurs guillemets" + (tableur ? AnsiString() : auLieuDe) + " : " +
+                             Liste(nus));
+        if (!Rapport.CodesInconnus.empty() || Rapport.InconnusDebordent)
+            lignes.push_back(Inconnus(Rapport));
+        lignes.push_back(tableur ? AnsiString("\xC0 faire : refaire l'extraction dans RIVO et convertir le fichier tel "
+                                              "que RIVO l'a produit, sans l'ouvrir dans un tableur.")
+                                 : "\xC0 faire : compl\xE9ter leur niveau dans QUILDO apr\xE8s l'import (ce programme ne "
+                                   "conna\xEEt que les codes " + CodesConnus() + ", entre guillemets).");
     }
     if (Detaille) {
         lignes.push_back("Enregistrements convertis : " + std::to_string(Rapport.Enregistrements));

@@ -1,5 +1,5 @@
 // What a run noticed, as lines for the front ends: the levels left empty,
-// the codes behind them, a transcoded input, the counts by level.
+// the codes behind them, what to do, a transcoded input, the counts by level.
 #pragma once
 
 #include "core/UConversion.h"
@@ -10,3 +10,7 @@
 // them safe for its medium. Empty for a clean run when Detaille is false;
 // Detaille adds the records counted by level.
 std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille);
+
+// Most records lack a level and most of those have a table code without its
+// quotes: what saving the file again in a spreadsheet does.
+bool EnregistreParUnTableur(const TRapport& Rapport);

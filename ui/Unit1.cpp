@@ -4,6 +4,7 @@
 
 #include "core/UAvis.h"
 #include "core/UConversion.h"
+#include "core/UNomComplet.h"
 #include "core/URapport.h"
 #include "rtl/SysUtils.h"
 
@@ -33,7 +34,7 @@ void RefuserNomImpossible(char32_t caractere, const char* champ) {
     if (caractere == 0) return;
     AnsiString detail = AvisCaractereImpossible(caractere);
     detail.erase(0, detail.find_first_not_of(' '));
-    throw Exception(AvisNomImpossible(champ) + "\n" + detail);
+    throw Exception(AvisNomImpossible(champ) + "\n" + detail + "\n" + ConseilNomImpossible());
 }
 
 // Lines joined for a box.
@@ -96,7 +97,7 @@ void TForm1::Button2Click(TObject*) {
 }
 
 // Errors of the conversion leave the handler for the application's error
-// box, with what tells where and why on the lines after their message. Once
+// box, with where, why and what to do next on the lines after their message. Once
 // the file is written, records left without a level are told in a box
 // before the program ends.
 void TForm1::Button3Click(TObject*) {
@@ -111,10 +112,15 @@ void TForm1::Button3Click(TObject*) {
     std::int64_t ligne = 0;
     try {
         ConvertirFichier(entree, sortie, &ligne, &rapport);
-    } catch (const Exception& e) {
-        const std::vector<AnsiString> details = DetailsEchec(std::current_exception(), entree, ligne);
+    } catch (...) {
+        const std::exception_ptr erreur = std::current_exception();
+        // The names as the system looked them up: a dialog may have moved
+        // the current folder.
+        const TEchec echec{TFrontal::Fenetre, entree, sortie, NomComplet(entree), NomComplet(sortie), ligne};
+        const std::vector<AnsiString> details = DetailsEchec(erreur, echec);
         if (details.empty()) throw;
-        throw Exception(e.Message + "\n" + Lignes(details));
+        // The message first, as the box would show it alone, as the command line does.
+        throw Exception(ExceptionText(erreur) + "\n" + Lignes(details));
     }
     if (rapport.SansNiveau() > 0) Application->ShowInformation(Lignes(LignesRapport(rapport, false)));
     Application->Terminate();

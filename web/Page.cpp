@@ -214,7 +214,7 @@ EMSCRIPTEN_KEEPALIVE const char* r2q_convertir(const char* entree, const char* s
         } catch (...) {
         }
         r.Erreur.push_back(ExceptionText(erreur));
-        for (AnsiString& detail : DetailsEchec(erreur, nomEntree, ligne))
+        for (AnsiString& detail : DetailsEchec(erreur, {TFrontal::Page, nomEntree, nomSortie, "", "", ligne}))
             r.Erreur.push_back(std::move(detail));
     }
     return Repondre(r);

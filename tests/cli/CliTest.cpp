@@ -82,14 +82,31 @@ TEST(Cli, SuccessPrintsNothingAndNamesAreUtf8WithSpacesAndAccents) {
     EXPECT_EQ(ReadBytes(dir.Path() / "import QUILDO \xC3\xA9t\xC3\xA9.csv"), kCliOutput);
 }
 
-TEST(Cli, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
+// The box's text, its first line alone, then the full name concerned and
+// what to do, in the command line's words.
+TEST(Cli, FailureIsTheErrorBoxTextInUtf8ThenWhatToDo) {
     TempDir dir;
     WriteBytes(dir.Path() / "good.csv", kCliInput);
     const std::string missing = (dir.Path() / "absent \xC3\xA9.csv").string();
+    const std::string absente =
+        "Ce fichier n'existe pas, vous n'avez pas le droit de le lire, ou un autre programme est en train de "
+        "l'\xC3\xA9" "crire.\nV\xC3\xA9rifier le nom et le dossier de l'extraction ; si un autre programme "
+        "l'\xC3\xA9" "crit, attendre qu'il ait fini, puis convertir de nouveau.\n";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{missing, dir.Name("out.csv")}, "Impossible d'ouvrir le fichier " + missing + ".\n"},
-        {{dir.Name("good.csv"), dir.Path().string()}, "Acc\xC3\xA8s au fichier refus\xC3\xA9.\n"},
-        {{dir.Name("good.csv"), "/dev/full"}, "Disque plein.\n"},  // no record's failure: no line
+        {{missing, dir.Name("out.csv")}, "Impossible d'ouvrir le fichier " + missing + ".\n" + absente},
+        // A relative name: the full name looked up.
+        {{"absent.csv", "out.csv"},
+         "Impossible d'ouvrir le fichier absent.csv.\nFichier cherch\xC3\xA9 : " + dir.Name("absent.csv") + "\n" + absente},
+        {{dir.Name("good.csv"), dir.Path().string()},
+         "Acc\xC3\xA8s au fichier refus\xC3\xA9.\nFichier pour QUILDO : " + dir.Path().string() +
+             "\nCe fichier est en lecture seule, c'est un dossier, ou vous n'avez pas le droit d'\xC3\xA9" "crire dans son "
+             "dossier.\nDonner un nom de sortie dans un dossier \xC3\xA0 vous (Documents, par exemple).\n"},
+        {{dir.Name("good.csv"), "/dev/full"},
+         "Disque plein.\nFichier pour QUILDO : /dev/full\nLib\xC3\xA9rer de la place sur ce disque, ou donner un nom "
+         "de sortie sur un autre disque.\n"},
+        {{dir.Name("good.csv"), dir.Name("nulle-part/out.csv")},
+         "Nom de fichier incorrect.\nFichier pour QUILDO : " + dir.Name("nulle-part/out.csv") +
+             "\nLe dossier de ce fichier n'existe pas.\nDonner un nom de sortie dans un dossier existant.\n"},
     };
     for (const auto& [args, err] : cases) {
         const Result r = RunCli(dir, args);
@@ -100,7 +117,8 @@ TEST(Cli, FailureIsTheErrorBoxTextInUtf8OnOneLine) {
 }
 
 // The line before the message names the input as given and the failing line,
-// the heading being line 1, whatever the line ends.
+// the heading being line 1, whatever the line ends; after it, how far the
+// line is from a record and what to do.
 TEST(Cli, AFailingRecordIsNamedByInputAndLineNumber) {
     TempDir dir;
     const std::string good = Record("\"CP\"");
@@ -108,17 +126,24 @@ TEST(Cli, AFailingRecordIsNamedByInputAndLineNumber) {
     for (int i = 0; i < 55; ++i)
         many += good + "\r\n";
     many += "a;b\r\n" + good + "\r\n";
+    const std::string pasRivo = "Ce fichier n'est sans doute pas une extraction RIVO : la ligne ";
+    const std::string ilEnFaut = "il en faut 16 s\xC3\xA9par\xC3\xA9s par \xC2\xAB ; \xC2\xBB.\n"
+                                 "Donner le fichier extrait de RIVO, ou refaire l'extraction dans RIVO.\n";
     const struct {
         std::string input;
-        const char* err;
+        std::string err;
     } cases[] = {
-        {many, "extraction.csv, ligne 57 :\nIndice de liste hors limites (2)\n"},
-        {"heading\r\na;b", "extraction.csv, ligne 2 :\nIndice de liste hors limites (2)\n"},
+        {many, "extraction.csv, ligne 57 :\nIndice de liste hors limites (2)\n" + pasRivo + "57 n'a que 2 champs, " +
+                   ilEnFaut},
+        {"heading\r\na;b", "extraction.csv, ligne 2 :\nIndice de liste hors limites (2)\n" + pasRivo +
+                               "2 n'a que 2 champs, " + ilEnFaut},
         {"heading\n" + good + "\r" + good + "\r\n" + Record("\"CP\"", 15),
-         "extraction.csv, ligne 4 :\nIndice de liste hors limites (15)\n"},
+         "extraction.csv, ligne 4 :\nIndice de liste hors limites (15)\n" + pasRivo + "4 n'a que 15 champs, " + ilEnFaut},
         // LF CR ends a line, then an empty one.
-        {"heading\r\n" + good + "\n\r" + good, "extraction.csv, ligne 3 :\nIndice de liste hors limites (0)\n"},
-        {"heading\r\n" + good + "\r\n\r\n", "extraction.csv, ligne 3 :\nIndice de liste hors limites (0)\n"},
+        {"heading\r\n" + good + "\n\r" + good,
+         "extraction.csv, ligne 3 :\nIndice de liste hors limites (0)\n" + pasRivo + "3 est vide, " + ilEnFaut},
+        {"heading\r\n" + good + "\r\n\r\n",
+         "extraction.csv, ligne 3 :\nIndice de liste hors limites (0)\n" + pasRivo + "3 est vide, " + ilEnFaut},
     };
     for (const auto& c : cases) {
         WriteBytes(dir.Path() / "extraction.csv", c.input);
@@ -138,17 +163,20 @@ TEST(Cli, ControlCharactersInNamesAreEscaped) {
     const std::string shown = "x\\ny\\r\\t\\x01\\x1B[31m\\x7F\\x81\\z.csv";
     const Result missing = RunCli(dir, {name, "out.csv"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Impossible d'ouvrir le fichier " + shown + ".\n");
+    EXPECT_EQ(missing.err.find("Impossible d'ouvrir le fichier " + shown + ".\nFichier cherch\xC3\xA9 : " +
+                                   dir.Path().string() + "/" + shown + "\n"),
+              0u) << missing.err;
 
     WriteBytes(dir.Path() / name, "heading\r\na;b\r\n");
     const Result record = RunCli(dir, {name, "out.csv"});
     EXPECT_EQ(record.status, 1);
-    EXPECT_EQ(record.err, shown + ", ligne 2 :\nIndice de liste hors limites (2)\n");
+    EXPECT_EQ(record.err.find(shown + ", ligne 2 :\nIndice de liste hors limites (2)\n"), 0u) << record.err;
 
     const Result refused = RunCli(dir, {"\xE2\x98\x83\n.csv", "out.csv"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("\xE2\x98\x83\\n.csv (caract\xC3\xA8re U+2603)\n"), std::string::npos) << refused.err;
-    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+    EXPECT_NE(refused.err.find("\xE2\x98\x83\\n.csv (caract\xC3\xA8re \xC2\xAB \xE2\x98\x83 \xC2\xBB, U+2603)\n"),
+              std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 2);
 
     const Result option = RunCli(dir, {"-\n"});
     EXPECT_EQ(option.status, 2);
@@ -172,20 +200,26 @@ TEST(Cli, MissingNamesGiveTheWindowsNoticeAndStatus2) {
     EXPECT_EQ(RunCli(dir, {"a", "b", "c"}).status, 2);
 }
 
-// The first character Windows-1252 lacks is named by its U+ code; a
-// malformed argument's bytes reach the terminal escaped, C1 ones included.
+// The first character Windows-1252 lacks is named, itself and by its U+
+// code, then what to do; a malformed argument's bytes reach the terminal
+// escaped, C1 ones included.
 TEST(Cli, NamesWindows1252CannotHoldAreRefused) {
     TempDir dir;
     const std::string refus = "Nom de fichier impossible \xC3\xA0 \xC3\xA9" "crire en Windows-1252 : ";
+    const std::string renommer = "Renommer le fichier ou son dossier sans ce caract\xC3\xA8re (dans le gestionnaire de "
+                                 "fichiers), ou choisir un autre nom, puis convertir de nouveau.\n";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"\xE2\x98\x83.csv", "out.csv"}, refus + "\xE2\x98\x83.csv (caract\xC3\xA8re U+2603)\n"},
+        {{"\xE2\x98\x83.csv", "out.csv"},
+         refus + "\xE2\x98\x83.csv (caract\xC3\xA8re \xC2\xAB \xE2\x98\x83 \xC2\xBB, U+2603)\n" + renommer},
         {{"in.csv", "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv"},
-         refus + "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv (caract\xC3\xA8re U+0141)\n"},
-        {{"\xF0\x9F\x98\x80.csv", "out.csv"}, refus + "\xF0\x9F\x98\x80.csv (caract\xC3\xA8re U+1F600)\n"},
-        {{"\xFF\xFE.csv", "out.csv"}, refus + "\\xFF\\xFE.csv\n"},
-        {{"\x9B" "31m.csv", "out.csv"}, refus + "\\x9B31m.csv\n"},
-        // U+009B, a C1 control, is no Windows-1252 character either.
-        {{"a\xC2\x9B\xE2\x98\x83\x85.csv", "out.csv"}, refus + "a\\x9B\xE2\x98\x83\\x85.csv (caract\xC3\xA8re U+009B)\n"},
+         refus + "\xC5\x81\xC3\xB3" "d\xC5\xBA.csv (caract\xC3\xA8re \xC2\xAB \xC5\x81 \xC2\xBB, U+0141)\n" + renommer},
+        {{"\xF0\x9F\x98\x80.csv", "out.csv"},
+         refus + "\xF0\x9F\x98\x80.csv (caract\xC3\xA8re \xC2\xAB \xF0\x9F\x98\x80 \xC2\xBB, U+1F600)\n" + renommer},
+        {{"\xFF\xFE.csv", "out.csv"}, refus + "\\xFF\\xFE.csv\n" + renommer},
+        {{"\x9B" "31m.csv", "out.csv"}, refus + "\\x9B31m.csv\n" + renommer},
+        // U+009B, a C1 control, is no Windows-1252 character either: escaped.
+        {{"a\xC2\x9B\xE2\x98\x83\x85.csv", "out.csv"},
+         refus + "a\\x9B\xE2\x98\x83\\x85.csv (caract\xC3\xA8re \xC2\xAB \\x9B \xC2\xBB, U+009B)\n" + renommer},
         {{"-\x9B" "2J"}, "Option inconnue : -\\x9B2J. Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"},
     };
     for (const auto& [args, err] : cases) {
@@ -235,9 +269,12 @@ TEST(Cli, WarnsOfEmptyLevelsAndBareCodesAndReportsOnRequest) {
     WriteBytes(dir.Path() / "stripped.csv", stripped);
     WriteBytes(dir.Path() / "clean.csv", kCliInput);
     const std::string warning =
-        "Attention : 9 enregistrement(s) sur 10 sans niveau.\n"
-        "Codes inconnus les plus fr\xC3\xA9quents : CP (3), \"CE1-CE2\" (1), \"CM2 \" (1), CE1 (1), ULIS (1)\n"
-        "Codes de niveau sans leurs guillemets (CP au lieu de \"CP\") : CP (3), CE1 (1)\n";
+        "Attention : le fichier pour QUILDO a \xC3\xA9t\xC3\xA9 \xC3\xA9" "crit, mais 9 \xC3\xA9l\xC3\xA8ve(s) sur 10 "
+        "n'y ont pas de niveau.\n"
+        "Codes de niveau sans leurs guillemets (CP au lieu de \"CP\") : CP (3), CE1 (1)\n"
+        "Codes inconnus : \"CE1-CE2\" (1), \"CM2 \" (1), ULIS (1), UPE2A (1), cp (1)\n"
+        "\xC3\x80 faire : compl\xC3\xA9ter leur niveau dans QUILDO apr\xC3\xA8s l'import (ce programme ne "
+        "conna\xC3\xAEt que les codes TPS, PS, MS, GS, CP, CE1, CE2, CM1 et CM2, entre guillemets).\n";
     const std::string summary = "Enregistrements convertis : 10\n"
                                 "  TPS \"Toute petite section\" : 0\n"
                                 "  PS \"Petite section\" : 0\n"
@@ -289,7 +326,9 @@ TEST(Cli, TellsOfATranscodedInputAndRefusesACharacterWindows1252Lacks) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "lodz.csv, ligne 2 : \xC2\xAB \xC5\x81 \xC2\xBB\n"
                      "Fichier en UTF-8, ligne 2 : caract\xC3\xA8re U+0141 impossible \xC3\xA0 \xC3\xA9" "crire en "
-                     "Windows-1252.\n");
+                     "Windows-1252.\n"
+                     "Remplacer ce caract\xC3\xA8re dans l'extraction (un \xC3\xA9" "diteur de texte suffit), ou refaire "
+                     "l'extraction dans RIVO, puis convertir de nouveau.\n");
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), kCliOutput);
 }
 
@@ -315,7 +354,11 @@ TEST(Cli, AnyMemoryLimitGivesTheConversionOrTheMessage) {
         } else {
             ++refused;
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "M\xC3\xA9moire insuffisante.\n");
+            // What to do follows, unless even that could not be made.
+            const std::string message = "M\xC3\xA9moire insuffisante.\n";
+            if (r.err != message)
+                EXPECT_EQ(r.err, message + "Fermer d'autres programmes pour lib\xC3\xA9rer de la m\xC3\xA9moire, puis "
+                                           "convertir de nouveau.\n");
         }
     }
     std::cout << converted << " limits converted, " << refused << " said the memory lacked\n";
@@ -367,13 +410,14 @@ TEST(Cli, DoubleDashEndsTheOptions) {
         {{"-in.csv", "out.csv"}, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"},
         {{"--", "--version", "out.csv"}, "Impossible d'ouvrir le fichier --version.\n"},
         {{"--", "--", "out.csv"}, "Impossible d'ouvrir le fichier --\n"},  // '-' is below '.'
-        {{"-", "out.csv"}, "Impossible d'ouvrir le fichier -\n"},
+        {{"-", "out.csv"}, "Impossible d'ouvrir le fichier -\n"},  // no standard input
         {{"--"}, "Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO \n"},
     };
     for (const auto& [args, err] : cases) {
         const Result c = RunCli(dir, args);
         EXPECT_EQ(c.status, err.find("Impossible") == 0 ? 1 : 2) << args[0];
-        EXPECT_EQ(c.err, err);
+        // The message's line; what to do follows (FailureIsTheErrorBoxTextInUtf8ThenWhatToDo).
+        EXPECT_EQ(c.err.substr(0, c.err.find('\n') + 1), err);
     }
     EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
 }
@@ -458,7 +502,10 @@ TEST(Cli, AClosedPipeIsAFailureWithItsMessageNeverASignal) {
         const int err = ::open((dir.Path() / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         EXPECT_EQ(RunCliOn(dir, {"in.csv", "-"}, pipe.Writer(), err), 1) << "128+13: ended by SIGPIPE";
         ::close(err);
-        EXPECT_EQ(ReadBytes(dir.Path() / "err.txt"), "Erreur E/S 29.\n");
+        EXPECT_EQ(ReadBytes(dir.Path() / "err.txt"),
+                  "Erreur E/S 29.\nFichier pour QUILDO : -\nL'\xC3\xA9" "criture s'est arr\xC3\xAAt\xC3\xA9" "e en route "
+                  "(cl\xC3\xA9 USB retir\xC3\xA9" "e, tube ferm\xC3\xA9\xE2\x80\xA6) : v\xC3\xA9rifier la destination, puis "
+                  "convertir de nouveau.\n");
     }
     for (const char* out : {"out.csv", "/dev/null"}) {
         SCOPED_TRACE(out);
@@ -488,7 +535,8 @@ TEST(Cli, AnAppendThatCannotBeWholeLeavesTheLogByteForByte) {
         ::close(out);
         ::close(errFd);
         EXPECT_EQ(status, 1) << "128+25: ended by SIGXFSZ";
-        EXPECT_EQ(ReadBytes(err), "Disque plein.\n");
+        EXPECT_EQ(ReadBytes(err).find("Disque plein.\nFichier pour QUILDO : " + std::string(name) + "\n"), 0u)
+            << ReadBytes(err);
         const std::string kept = ReadBytes(log);
         EXPECT_TRUE(kept == former) << "the log holds " << kept.size() << " bytes, not its " << former.size();
     }
@@ -516,7 +564,7 @@ TEST(Cli, AnAppendThatCannotBeWholeLeavesTheLogByteForByte) {
         ::close(errFd);
         if (status != 1)
             return 10;
-        if (ReadBytes(err) != "Disque plein.\n")
+        if (ReadBytes(err).find("Disque plein.\nFichier pour QUILDO : -\n") != 0)
             return 11;
         if (ReadBytes(log) != former)
             return 12;

@@ -95,16 +95,28 @@ struct FailureCase {
 };
 
 TEST_F(WindowTest, FailingConversionShowsTheErrorBoxAndKeepsTheWindow) {
+    const std::string choisirRivo =
+        "Choisir le fichier extrait de RIVO avec le premier \xAB . . . \xBB, ou refaire l'extraction dans RIVO.";
+    const std::string absent =
+        "\nCe fichier n'existe pas, vous n'avez pas le droit de le lire, ou un autre programme est en train de l'\xE9"
+        "crire.\nChoisir l'extraction avec le premier \xAB . . . \xBB ; si un autre programme l'\xE9" "crit, attendre "
+        "qu'il ait fini, puis convertir de nouveau.";
     const FailureCase cases[] = {
-        {"missing input", "", false, "absent.csv", "Impossible d'ouvrir le fichier absent.csv."},
+        // The message as the box shows it alone, then the full name looked
+        // up (the current folder is the test's) and what to do.
+        {"missing input", "", false, "absent.csv",
+         "Impossible d'ouvrir le fichier absent.csv.\nFichier cherch\xE9 : " + Name("absent.csv") + absent},
         // The record's file and line (the heading is line 1) on a line of
-        // their own; the box's full stop then comes at the end.
+        // their own, why this is no extraction, what to do.
         {"too few fields", Heading + test::Record("\"CP\"") + "\r\n" + test::Record("\"CP\"", 15) + "\r\n", true,
-         "court.csv", "Indice de liste hors limites (15)\ncourt.csv, ligne 3."},
+         "court.csv",
+         "Indice de liste hors limites (15)\ncourt.csv, ligne 3\nCe fichier n'est sans doute pas une extraction RIVO : "
+         "la ligne 3 n'a que 15 champs, il en faut 16 s\xE9par\xE9s par \xAB ; \xBB.\n" + choisirRivo},
         {"first record short", Heading + "a;b\r\n" + test::Record("\"CP\""), true, "pasrivo.csv",
-         "Indice de liste hors limites (2)\npasrivo.csv, ligne 2."},
+         "Indice de liste hors limites (2)\npasrivo.csv, ligne 2\nCe fichier n'est sans doute pas une extraction RIVO : "
+         "la ligne 2 n'a que 2 champs, il en faut 16 s\xE9par\xE9s par \xAB ; \xBB.\n" + choisirRivo},
         // A name of spaces is a name: it reaches the conversion as it is.
-        {"name of spaces", "", false, "  ", "Impossible d'ouvrir le fichier   "},
+        {"name of spaces", "", false, "  ", "Impossible d'ouvrir le fichier   \nFichier cherch\xE9 : " + Name("  ") + absent},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -131,6 +143,31 @@ TEST_F(WindowTest, FailingConversionShowsTheErrorBoxAndKeepsTheWindow) {
         EXPECT_EQ(Form1->Edit1->Text(), c.inputName);
         EXPECT_EQ(Form1->Edit2->Text(), "sortie");
     }
+}
+
+// An output the system refuses (here a folder): the box names the file in
+// full, says why it may be and what to do with the window's own buttons.
+TEST_F(WindowTest, ARefusedOutputIsNamedInFullWithTheNextStep) {
+    test::WriteBytes(dir_.Path() / "extraction.csv", Heading + test::Record("\"CP\"") + "\r\n");
+    fs::create_directory(dir_.Path() / "dossier");
+    Form1->Edit1->SetText("extraction.csv");
+    Form1->Edit2->SetText("dossier");
+    TMessageBoxView box;
+    EXPECT_EQ(ClickWithModals(*Form1->Button3, {[&](TModal& m) {
+                                  box = m.MessageBox();
+                                  m.Press(TButtonRole::Ok);
+                              }}),
+              1);
+    EXPECT_EQ(Lines(box.Text),
+              (std::vector<std::string>{
+                  "Acc\xE8s au fichier refus\xE9.", "Fichier pour QUILDO : " + Name("dossier"),
+                  "Ce fichier est en lecture seule, c'est un dossier, ou vous n'avez pas le droit d'\xE9" "crire dans son "
+                  "dossier.",
+                  "Cliquer sur le second \xAB . . . \xBB, choisir un dossier \xE0 vous (Documents, par exemple), garder "
+                  "le nom exportrv, cliquer sur Enregistrer, puis sur Convertir."}));
+    EXPECT_EQ(box.Icon, TIcon::Stop);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(fs::is_directory(dir_.Path() / "dossier"));
 }
 
 // Any exception a handler lets out reaches the box, with the command line's
@@ -208,15 +245,15 @@ TEST_F(WindowTest, ConvertirRefusesANameWindows1252CannotHold) {
         TEdit* other;
         AnsiString otherName;
         std::u16string text;
-        const char* box;
+        std::string box;
     } cases[] = {
         {Form1->Edit2, Form1->Edit1, Name("extraction.csv"), u"sortie \u0141\u00F3d\u017A.csv",
-         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO\n(caract\xE8re U+0141)"},
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO\n(caract\xE8re U+0141)\n" + kRenommer},
         {Form1->Edit1, Form1->Edit2, Name("exportrv"), u"sortie \u0141\u00F3d\u017A.csv",
-         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO\n(caract\xE8re U+0141)"},
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO\n(caract\xE8re U+0141)\n" + kRenommer},
         // Beyond 16 bits: the pair of surrogates is one character.
         {Form1->Edit1, Form1->Edit2, Name("exportrv"), u"\u00E9t\U0001F600\u0141.csv",
-         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO\n(caract\xE8re U+1F600)"},
+         "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO\n(caract\xE8re U+1F600)\n" + kRenommer},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
@@ -259,12 +296,17 @@ TEST_F(WindowTest, ConvertirWarnsOfRecordsWithoutALevelBeforeEnding) {
     EXPECT_EQ(box.Title, Application->Title());
     EXPECT_EQ(box.Icon, TIcon::Information);
     EXPECT_EQ(box.Buttons, std::vector<TButtonRole>{TButtonRole::Ok});
-    const std::vector<std::string> lines = Lines(box.Text);
-    ASSERT_GE(lines.size(), 3u) << box.Text;
-    EXPECT_EQ(lines[0], "Attention : 3 enregistrement(s) sur 3 sans niveau.");
-    EXPECT_NE(lines[1].find("CP (2)"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[1].find("CE1 (1)"), std::string::npos) << lines[1];
-    EXPECT_NE(box.Text.find("guillemets"), std::string::npos) << box.Text;
+    // The file is written, how many lack a level, why, what to do; the
+    // bare table codes are not called unknown.
+    EXPECT_EQ(Lines(box.Text),
+              (std::vector<std::string>{
+                  "Attention : le fichier pour QUILDO a \xE9t\xE9 \xE9" "crit, mais 3 \xE9l\xE8ve(s) sur 3 n'y ont pas de "
+                  "niveau.",
+                  "Les guillemets manquent autour des codes de niveau (CP au lieu de \"CP\") : le fichier a sans doute "
+                  "\xE9t\xE9 ouvert puis enregistr\xE9 par un tableur.",
+                  "Codes de niveau sans leurs guillemets : CP (2), CE1 (1)",
+                  "\xC0 faire : refaire l'extraction dans RIVO et convertir le fichier tel que RIVO l'a produit, sans "
+                  "l'ouvrir dans un tableur."}));
     EXPECT_EQ(writtenBeforeOk, "f0,f2,,f13,f15\r\nf0,f2,,f13,f15\r\nf0,f2,,f13,f15\r\n");
     EXPECT_TRUE(Application->Terminated());
 }

@@ -175,14 +175,14 @@ TEST_F(WindowTest, DialogChoiceWindows1252CannotHoldIsRefused) {
     struct {
         TButton* button;
         TEdit* edit;
-        const char* box;
+        std::string box;
     } cases[] = {
         {Form1->Button1, Form1->Edit1,
          "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier extrait de RIVO\n"
-         "(caract\xE8re U+0141)"},
+         "(caract\xE8re U+0141)\n" + kRenommer},
         {Form1->Button2, Form1->Edit2,
          "Nom de fichier impossible \xE0 \xE9" "crire en Windows-1252 : Fichier pour QUILDO\n"
-         "(caract\xE8re U+0141)"},
+         "(caract\xE8re U+0141)\n" + kRenommer},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
@@ -201,4 +201,28 @@ TEST_F(WindowTest, DialogChoiceWindows1252CannotHoldIsRefused) {
         EXPECT_EQ(box.Icon, TIcon::Stop);
         EXPECT_EQ(c.edit->Text(), "avant");
     }
+}
+
+// After a dialog has moved the current folder, a bare name typed in a field
+// is looked up there: the box says the full name it looked for.
+TEST_F(WindowTest, ABareNameAfterADialogIsNamedInFullWhereItWasLookedFor) {
+    fs::create_directory(dir_.Path() / "sous");
+    Touch(dir_.Path() / "sous" / "eleves.csv");
+    const AnsiString sous = Name("sous");
+    ClickWithModals(*Form1->Button1, {[&](TModal& m) {
+                        m.TypeFileName(FullFileName(sous, "eleves.csv"));
+                        EXPECT_TRUE(m.Confirm());
+                    }});
+    Form1->Edit1->SetText("absent.csv");
+    Form1->Edit2->SetText(Name("exportrv"));
+    TMessageBoxView box;
+    EXPECT_EQ(ClickWithModals(*Form1->Button3, {[&](TModal& m) {
+                                  box = m.MessageBox();
+                                  m.Press(TButtonRole::Ok);
+                              }}),
+              1);
+    const std::string debut = "Impossible d'ouvrir le fichier absent.csv.\nFichier cherch\xE9 : " +
+                              FullFileName(sous, "absent.csv") + "\n";
+    EXPECT_EQ(box.Text.substr(0, debut.size()), debut) << box.Text;
+    EXPECT_FALSE(fs::exists(dir_.Path() / "exportrv"));
 }

@@ -29,6 +29,11 @@ inline TStartNames StartNames() {
 #endif
 }
 
+// What the box says to do after a refused name.
+inline const std::string kRenommer =
+    "Renommer le fichier ou son dossier sans ce caract\xE8re (dans le gestionnaire de fichiers), ou choisir un "
+    "autre nom, puis convertir de nouveau.";
+
 // A file whose bytes do not matter.
 inline void Touch(const std::filesystem::path& p) { test::WriteBytes(p, "x\r\n"); }
 
