@@ -146,8 +146,7 @@ int Executer(const std::vector<std::string>& arguments) {
             std::string caractere;
             if (c) {
                 AppendUtf8(caractere, c);
-                caractere = Cp1252ToUtf8(" (caract\xE8re \xAB ") + EchapperControles(caractere) +
-                            Cp1252ToUtf8(" \xBB, " + CodeCaractere(c) + ")");
+                caractere = AvisCaractereMontre(c, EchapperControles(caractere));
             }
             const bool ecrit = EcrireErreurUtf8(Cp1252ToUtf8(AvisNomImpossible("")) + operandes[i] + caractere);
             return Sortir(EcrireErreur(ConseilNomImpossible()) && ecrit, kArgumentsIncorrects);

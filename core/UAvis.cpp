@@ -2,6 +2,7 @@
 #include "core/UAvis.h"
 
 #include "core/UConversion.h"
+#include "rtl/Encoding.h"
 #include "rtl/InputEncoding.h"
 
 #include <cstdio>
@@ -29,6 +30,10 @@ AnsiString CodeCaractere(char32_t Caractere) {
 
 AnsiString AvisCaractereImpossible(char32_t Caractere) {
     return " (caract\xE8re " + CodeCaractere(Caractere) + ")";
+}
+
+std::string AvisCaractereMontre(char32_t Caractere, const std::string& MontreUtf8) {
+    return Cp1252ToUtf8(" (caract\xE8re \xAB ") + MontreUtf8 + Cp1252ToUtf8(" \xBB, " + CodeCaractere(Caractere) + ")");
 }
 
 AnsiString AvisNomImpossible(const AnsiString& Quoi, char32_t Caractere) {

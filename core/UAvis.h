@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <vector>
 
 // "Indiquer un nom de fichier RV " for an empty input name, then
@@ -25,6 +26,9 @@ AnsiString AvisNomImpossible(const AnsiString& Quoi, char32_t Caractere);
 AnsiString CodeCaractere(char32_t Caractere);
 // What AvisNomImpossible(Quoi, Caractere) adds after Quoi.
 AnsiString AvisCaractereImpossible(char32_t Caractere);
+// The same where the character itself can be shown (UTF-8, as a terminal
+// takes it): " (caract\xE8re \xAB Montre \xBB, U+XXXX)", in UTF-8.
+std::string AvisCaractereMontre(char32_t Caractere, const std::string& MontreUtf8);
 // What to do about a refused name, on the line after it.
 AnsiString ConseilNomImpossible();
 

@@ -3,6 +3,7 @@
 #ifdef _WIN32
 
 #include "CliSupport.h"
+#include "rtl/Encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -103,18 +104,34 @@ TEST(CliWin32, SuccessPrintsNothingAndUtf16NamesReachTheFiles) {
     EXPECT_EQ(ReadBytes(out), kCliOutput);
 }
 
+// The message, then the full name concerned and what to do; a record's
+// place before the message.
 TEST(CliWin32, FailureIsTheErrorBoxTextInUtf8AfterTheLineOfARecord) {
     TempDir dir;
     WriteBytes(dir.Path() / "short.csv", "heading\r\na;b\r\n");
     WriteBytes(dir.Path() / "good.csv", kCliInput);
     const auto missing = dir.Path() / L"absent \u00E9.csv";
     const std::string missingUtf8 = dir.Path().string() + "\\absent \xC3\xA9.csv";
+    const std::string absente =
+        "Ce fichier n'existe pas, vous n'avez pas le droit de le lire, ou un autre programme est en train de "
+        "l'\xC3\xA9" "crire.\nV\xC3\xA9rifier le nom et le dossier de l'extraction ; si un autre programme "
+        "l'\xC3\xA9" "crit, attendre qu'il ait fini, puis convertir de nouveau.\n";
+    const std::string refus = "Ce fichier est en lecture seule, c'est un dossier, ou vous n'avez pas le droit "
+                              "d'\xC3\xA9" "crire dans son dossier.\nDonner un nom de sortie dans un dossier \xC3\xA0 "
+                              "vous (Documents, par exemple).\n";
     const std::pair<std::vector<std::wstring>, std::string> cases[] = {
-        {{W(missing), W(dir.Path() / "out.csv")}, "Impossible d'ouvrir le fichier " + missingUtf8 + ".\n"},
+        {{W(missing), W(dir.Path() / "out.csv")}, "Impossible d'ouvrir le fichier " + missingUtf8 + ".\n" + absente},
+        {{L"absent.csv", L"out.csv"}, "Impossible d'ouvrir le fichier absent.csv.\nFichier cherch\xC3\xA9 : " +
+                                          dir.Path().string() + "\\absent.csv\n" + absente},
         {{W(dir.Path() / "short.csv"), W(dir.Path() / "out.csv")},
-         dir.Path().string() + "\\short.csv, ligne 2 :\nIndice de liste hors limites (2)\n"},
-        {{W(dir.Path() / "good.csv"), W(dir.Path())}, "Acc\xC3\xA8s au fichier refus\xC3\xA9.\n"},
-        {{W(dir.Path() / "good.csv"), W(dir.Path() / "no folder" / "out.csv")}, "Nom de fichier incorrect.\n"},
+         dir.Path().string() + "\\short.csv, ligne 2 :\nIndice de liste hors limites (2)\nCe fichier n'est sans doute "
+         "pas une extraction RIVO : la ligne 2 n'a que 2 champs, il en faut 16 s\xC3\xA9par\xC3\xA9s par \xC2\xAB ; "
+         "\xC2\xBB.\nDonner le fichier extrait de RIVO, ou refaire l'extraction dans RIVO.\n"},
+        {{W(dir.Path() / "good.csv"), W(dir.Path())},
+         "Acc\xC3\xA8s au fichier refus\xC3\xA9.\nFichier pour QUILDO : " + dir.Path().string() + "\n" + refus},
+        {{W(dir.Path() / "good.csv"), W(dir.Path() / "no folder" / "out.csv")},
+         "Nom de fichier incorrect.\nFichier pour QUILDO : " + dir.Path().string() + "\\no folder\\out.csv\nLe dossier "
+         "de ce fichier n'existe pas.\nDonner un nom de sortie dans un dossier existant.\n"},
     };
     for (const auto& [args, err] : cases) {
         const Result r = RunCli(dir, args);
@@ -136,9 +153,10 @@ TEST(CliWin32, MissingNamesAndNamesWindows1252CannotHoldGiveStatus2) {
     const Result snowman = RunCli(dir, {L"\u2603.csv", L"out.csv"});
     EXPECT_EQ(snowman.status, 2u);
     EXPECT_NE(snowman.err.find("Windows-1252"), std::string::npos) << snowman.err;
-    EXPECT_NE(snowman.err.find("\xE2\x98\x83.csv (caract\xC3\xA8re U+2603)\n"), std::string::npos)
-        << snowman.err;  // shown in UTF-8, with its code
-    EXPECT_EQ(std::count(snowman.err.begin(), snowman.err.end(), '\n'), 1);
+    EXPECT_NE(snowman.err.find("\xE2\x98\x83.csv (caract\xC3\xA8re \xC2\xAB \xE2\x98\x83 \xC2\xBB, U+2603)\nRenommer "),
+              std::string::npos)
+        << snowman.err;  // shown in UTF-8, itself and by its code, then what to do
+    EXPECT_EQ(std::count(snowman.err.begin(), snowman.err.end(), '\n'), 2);
 }
 
 // Two names of one file, however spelt: refused before anything is written,
@@ -172,8 +190,9 @@ TEST(CliWin32, AnOutputHeldOpenGivesTheCodeAndItsWords) {
     const Result r = RunCli(dir, {L"in.csv", L"out.csv"});
     ::CloseHandle(held);
     EXPECT_EQ(r.status, 1u);
-    EXPECT_EQ(r.err, "Erreur E/S 32.\nUn autre programme tient le fichier ouvert (un tableur, par exemple) : le "
-                     "fermer, puis convertir de nouveau.\n");
+    EXPECT_EQ(r.err, "Erreur E/S 32.\nFichier pour QUILDO : " + dir.Path().string() +
+                         "\\out.csv\nUn autre programme tient le fichier ouvert (un tableur, par exemple) : le fermer, "
+                         "puis convertir de nouveau.\n");
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
 }
 
@@ -204,7 +223,9 @@ TEST(CliWin32, DoubleDashEndsTheOptionsAndRecordsAreNamedByLine) {
     WriteBytes(dir.Path() / "extraction.csv", "heading\n" + Record("\"CP\"") + "\r" + Record("\"CP\"", 15) + "\r\n");
     const Result record = RunCli(dir, {L"extraction.csv", L"out.csv"});
     EXPECT_EQ(record.status, 1u);
-    EXPECT_EQ(record.err, "extraction.csv, ligne 3 :\nIndice de liste hors limites (15)\n");
+    EXPECT_EQ(record.err.find("extraction.csv, ligne 3 :\nIndice de liste hors limites (15)\nCe fichier n'est sans "
+                              "doute pas une extraction RIVO : la ligne 3 n'a que 15 champs"),
+              0u) << record.err;
     EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
 }
 
@@ -213,7 +234,24 @@ TEST(CliWin32, ControlCharactersInNamesAreEscaped) {
     TempDir dir;
     const Result r = RunCli(dir, {L"C:\\x\ny\t\x01\u0081.csv", L"out.csv"});
     EXPECT_EQ(r.status, 1u);
-    EXPECT_EQ(r.err, "Impossible d'ouvrir le fichier C:\\x\\ny\\t\\x01\\x81.csv.\n");
+    EXPECT_EQ(r.err.find("Impossible d'ouvrir le fichier C:\\x\\ny\\t\\x01\\x81.csv.\nCe fichier n'existe pas"), 0u)
+        << r.err;
+}
+
+// The root of a drive: school computers refuse it; here a folder of the
+// output's name is refused the same way, and the words say it plainly.
+TEST(CliWin32, AnOutputRefusedAtTheRootOfADriveIsSaidPlainly) {
+    TempDir dir;
+    WriteBytes(dir.Path() / "in.csv", kCliInput);
+    const std::wstring root = L"C:\\r2q-racine-" + std::to_wstring(::GetCurrentProcessId()) + L".csv";
+    ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
+    const Result r = RunCli(dir, {L"in.csv", root});
+    ::RemoveDirectoryW(root.c_str());
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.err, "Acc\xC3\xA8s au fichier refus\xC3\xA9.\nFichier pour QUILDO : " + WideToUtf8(root) +
+                         "\nSur la plupart des ordinateurs d'\xC3\xA9" "cole, on n'a pas le droit d'\xC3\xA9" "crire directement "
+                         "\xC3\xA0 la racine C:\\ : ce n'est pas une panne.\nDonner un nom de sortie dans un dossier \xC3\xA0 "
+                         "vous (Documents, par exemple).\n");
 }
 
 TEST(CliWin32, AFailedWriteOfHelpVersionOrMessageGivesStatus1) {
