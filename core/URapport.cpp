@@ -73,15 +73,17 @@ AnsiString Encodage(TInputEncoding encodage) {
     }
 }
 
-}  // namespace
-
-bool EnregistreParUnTableur(const TRapport& Rapport) {
-    const std::int64_t sans = Rapport.SansNiveau();
+// Most records lack a level and most of those have a table code without its
+// quotes: what saving the file again in a spreadsheet does.
+bool EnregistreParUnTableur(const TRapport& rapport) {
+    const std::int64_t sans = rapport.SansNiveau();
     std::int64_t nus = 0;
-    for (std::int64_t fois : Rapport.SansGuillemets)
+    for (std::int64_t fois : rapport.SansGuillemets)
         nus += fois;
-    return 2 * sans > Rapport.Enregistrements && 2 * nus > sans;
+    return 2 * sans > rapport.Enregistrements && 2 * nus > sans;
 }
+
+}  // namespace
 
 std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille) {
     std::vector<AnsiString> lignes;

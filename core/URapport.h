@@ -10,7 +10,3 @@
 // them safe for its medium. Empty for a clean run when Detaille is false;
 // Detaille adds the records counted by level.
 std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille);
-
-// Most records lack a level and most of those have a table code without its
-// quotes: what saving the file again in a spreadsheet does.
-bool EnregistreParUnTableur(const TRapport& Rapport);

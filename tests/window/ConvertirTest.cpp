@@ -170,6 +170,32 @@ TEST_F(WindowTest, ARefusedOutputIsNamedInFullWithTheNextStep) {
     EXPECT_TRUE(fs::is_directory(dir_.Path() / "dossier"));
 }
 
+#ifdef _WIN32
+// The first conversion on a school computer: the default output at the root
+// of C:, refused (here a folder of that name is); the box says it plainly
+// and names the second browse button.
+TEST_F(WindowTest, AnOutputRefusedAtTheRootOfCIsSaidPlainly) {
+    test::WriteBytes(dir_.Path() / "extraction.csv", Heading + test::Record("\"CP\"") + "\r\n");
+    const std::string racine = "C:\\r2q-racine-window.csv";
+    fs::create_directory(racine);
+    Form1->Edit1->SetText("extraction.csv");
+    Form1->Edit2->SetText(racine);
+    TMessageBoxView box;
+    ClickWithModals(*Form1->Button3, {[&](TModal& m) {
+                        box = m.MessageBox();
+                        m.Press(TButtonRole::Ok);
+                    }});
+    fs::remove(racine);
+    EXPECT_EQ(Lines(box.Text),
+              (std::vector<std::string>{
+                  "Acc\xE8s au fichier refus\xE9.", "Fichier pour QUILDO : " + racine,
+                  "Sur la plupart des ordinateurs d'\xE9" "cole, on n'a pas le droit d'\xE9" "crire directement \xE0 la "
+                  "racine C:\\ : ce n'est pas une panne.",
+                  "Cliquer sur le second \xAB . . . \xBB, choisir un dossier \xE0 vous (Documents, par exemple), garder "
+                  "le nom exportrv, cliquer sur Enregistrer, puis sur Convertir."}));
+}
+#endif
+
 // Any exception a handler lets out reaches the box, with the command line's
 // text; std::exception gives its what().
 TEST_F(WindowTest, ErrorsOfAnyHandlerReachTheErrorBox) {
