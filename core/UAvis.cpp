@@ -77,6 +77,11 @@ bool RacineDUnDisque(const AnsiString& nom) {
     return nom.find_first_of("\\/", 3) == AnsiString::npos;
 }
 
+const char kRienEcrit[] = "L'extraction a chang\xE9 pendant sa lecture, ou n'a pas pu \xEAtre lue : rien n'a "
+                          "\xE9t\xE9 \xE9" "crit.";
+const char kFichierOuvert[] = "Un autre programme tient le fichier ouvert (un tableur, par exemple) : le fermer, "
+                              "puis convertir de nouveau.";
+
 // The output's failures by code: what stopped the writing, then what to do.
 void SortieRefusee(int code, const TEchec& echec, std::vector<AnsiString>& details) {
     const bool fenetre = echec.Frontal == TFrontal::Fenetre;
@@ -114,8 +119,7 @@ void SortieRefusee(int code, const TEchec& echec, std::vector<AnsiString>& detai
         details.push_back("Fermer quelques programmes ou fen\xEAtres, puis convertir de nouveau.");
         break;
     case WinError::SharingViolation:
-        details.push_back("Un autre programme tient le fichier ouvert (un tableur, par exemple) : le fermer, "
-                          "puis convertir de nouveau.");
+        details.push_back(kFichierOuvert);
         break;
     case WinError::WriteFault:
         details.push_back("L'\xE9" "criture s'est arr\xEAt\xE9" "e en route (cl\xE9 USB retir\xE9" "e, tube ferm\xE9\x85) : "
@@ -129,11 +133,6 @@ void SortieRefusee(int code, const TEchec& echec, std::vector<AnsiString>& detai
                           "choisir un autre dossier.");
     }
 }
-
-const char kRienEcrit[] = "L'extraction a chang\xE9 pendant sa lecture, ou n'a pas pu \xEAtre lue : rien n'a "
-                          "\xE9t\xE9 \xE9" "crit.";
-const char kFichierOuvert[] = "Un autre programme tient le fichier ouvert (un tableur, par exemple) : le fermer, "
-                              "puis convertir de nouveau.";
 
 // The page's details: the place and the words of E/S 30 and 32, no folder.
 std::vector<AnsiString> DetailsPage(std::exception_ptr erreur, const TEchec& echec) {
