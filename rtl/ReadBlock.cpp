@@ -5,7 +5,7 @@
 #include "rtl/ReadBlock.h"
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-#include "rtl/SysCallsPosix.h"
+#include "rtl/posix/SysCalls.h"
 #endif
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #pragma once
 
 #ifdef _WIN32
-#include "rtl/SysCallsWin32.h"
+#include "rtl/win32/SysCalls.h"
 #else
-#include "rtl/SysCallsPosix.h"
+#include "rtl/posix/SysCalls.h"
 #endif
 
 #include "rtl/Classes.h"

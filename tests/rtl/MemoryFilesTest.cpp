@@ -2,7 +2,7 @@
 // the output policy on it (a failed run leaves the former file and no
 // temporary), the input taken whole, and contents grown in blocks.
 #include "rtl/FileIO.h"
-#include "rtl/MemoryFiles.h"
+#include "rtl/memory/MemoryFiles.h"
 #include "rtl/OutputFile.h"
 #include "rtl/SysUtils.h"
 

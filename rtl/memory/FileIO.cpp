@@ -8,7 +8,7 @@
 // TOutputPlace (NewFile or ReplacedFile only), whose Impl is the output's name and its temporary's.
 #include "rtl/FileIO.h"
 
-#include "rtl/MemoryFiles.h"
+#include "rtl/memory/MemoryFiles.h"
 #include "rtl/SysUtils.h"
 
 #include <map>

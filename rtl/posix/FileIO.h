@@ -9,7 +9,7 @@
 
 #include "rtl/FileIO.h"
 #include "rtl/Signals.h"
-#include "rtl/SysCallsPosix.h"
+#include "rtl/posix/SysCalls.h"
 #include "rtl/SysUtils.h"
 
 #include <string>

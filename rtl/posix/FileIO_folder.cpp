@@ -3,7 +3,7 @@
 // by handle and judged, then the output replaced by a temporary beside it
 // that takes the former file's mode, owner and ACL, every step relative to
 // the folder's descriptor.
-#include "rtl/FileIO_posix.h"
+#include "rtl/posix/FileIO.h"
 
 #include "rtl/SysUtils.h"
 
