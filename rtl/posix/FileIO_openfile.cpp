@@ -1,4 +1,4 @@
-// POSIX file backend, the open-file places (rtl/FileIO_posix.h's
+// POSIX file backend, the open-file places (rtl/posix/FileIO.h's
 // TDescriptorPlace and TOpenFilePlace): the program's own descriptor, or a
 // name in /proc, written in place as the file was opened (to append or not).
 #include "rtl/posix/FileIO.h"
