@@ -1,6 +1,7 @@
 // DecoupeChaine on arbitrary bytes: the fields of the tests' reference, whose
 // count follows the separators and which joined back give the string, and an
-// earlier call leaves nothing; cut up to a bound, the first of them.
+// earlier call leaves nothing; cut up to a bound, the first of them; the
+// separators found without a list, where those fields end.
 #include "fuzz/FuzzCheck.h"
 
 #include "core/UFoncGen.h"
@@ -55,6 +56,18 @@ void CheckSplit(const AnsiString& s, char sep, TStringList& list) {
         std::vector<std::string> first = whole;
         first.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(premiers, 0, static_cast<std::int64_t>(whole.size()))));
         FUZZ_CHECK(HoldsExactly(list, first));
+    }
+
+    // The separators found without a list: where the whole cut's fields end.
+    std::vector<std::uint64_t> fins(std::max<std::size_t>(16, seps + 1) + kPlaceSeparateurs);
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{16}, seps, seps + 1}) {
+        const bool found = TrouverSeparateurs(s, sep, n, fins.data());
+        FUZZ_CHECK(found == (n <= seps));
+        for (std::size_t k = 0; found && k < n; ++k) {
+            const std::uint64_t debut = k == 0 ? 0 : fins[k - 1] + 1;
+            FUZZ_CHECK(fins[k] < s.size() && s[fins[k]] == sep);
+            FUZZ_CHECK(s.compare(debut, fins[k] - debut, whole[k]) == 0);
+        }
     }
 }
 
