@@ -124,6 +124,49 @@ void BM_ConvertirLigne_ReusedResult(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertirLigne_ReusedResult);
 
+// The line list's own loop (rtl/Classes.cpp) over each compare, the ends
+// written ahead of their count by kAhead, on a 16 MB file's bytes (the
+// arguments: 0 the compare of every processor, 1 AVX2; kAhead).
+template <class Scan, int kAhead>
+R2Q_ALWAYS_INLINE void CutLinesWith(TStringList& list, const char* bytes, std::size_t size) {
+    std::uint64_t crBefore = 0;
+    TStringList::TAppender lines(list);
+    ForEachBlock2<Scan>(bytes, size, '\r', '\n', [&](std::size_t at, std::uint64_t cr, std::uint64_t lf) {
+        lines.template Add<kAhead>(at, cr | (lf & ~(cr << 1 | crBefore)));
+        crBefore = cr >> 63;
+    });
+}
+#if R2Q_SCAN_AVX2
+template <int kAhead>
+R2Q_TARGET_AVX2 void CutLinesAvx2(TStringList& list, const char* bytes, std::size_t size) {
+    CutLinesWith<TScanAvx2, kAhead>(list, bytes, size);
+}
+#endif
+void BM_CutLines(benchmark::State& state) {
+    const std::string& text = Text16M();
+    const auto scan = state.range(0);
+    const bool two = state.range(1) == 2;
+#if R2Q_SCAN_AVX2
+    if (scan == 1 && !ScanWithAvx2()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+#endif
+    for (auto _ : state) {
+        TStringList lines;
+        lines.Share(text);
+        switch (scan) {
+#if R2Q_SCAN_AVX2
+        case 1: two ? CutLinesAvx2<2>(lines, text.data(), text.size()) : CutLinesAvx2<1>(lines, text.data(), text.size()); break;
+#endif
+        default: CutLinesWith<TScanBase, 0>(lines, text.data(), text.size()); break;
+        }
+        benchmark::DoNotOptimize(lines.Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_CutLines)->Args({0, 0})->Args({1, 2})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
 // Cutting a 16 MB file's bytes into the line list, into a new list each time,
 // as a run does (the copy that stands for the read is not timed).
 void BM_TStringList_SetLines(benchmark::State& state) {
