@@ -90,6 +90,44 @@ void BM_DecoupeChaine(benchmark::State& state) {
 }
 BENCHMARK(BM_DecoupeChaine);
 
+// The places of a record's first 16 separators, as the run finds them (the
+// argument: 0 for the compare of every processor, 1 AVX2), against
+// DecoupeChaine's list above.
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 bool FindAvx2(const AnsiString& s, std::uint64_t* places) {
+    return FindFirst<TScanAvx2>(s.data(), s.size(), ';', kChampsLus, places);
+}
+#endif
+void BM_TrouverSeparateurs(benchmark::State& state) {
+    const auto& lines = RecordLines();
+    std::uint64_t places[kChampsLus + kFindRoom];
+    const auto find = [&](const AnsiString& s) {
+        switch (state.range(0)) {
+#if R2Q_SCAN_AVX2
+        case 1: return FindAvx2(s, places);
+#endif
+        default: return FindFirst<TScanBase>(s.data(), s.size(), ';', kChampsLus, places);
+        }
+    };
+#if R2Q_SCAN_AVX2
+    if (state.range(0) == 1 && !ScanWithAvx2()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+#endif
+    std::size_t i = 0, bytes = 0;
+    for (auto _ : state) {
+        const AnsiString& line = lines[i];
+        benchmark::DoNotOptimize(find(line));
+        benchmark::DoNotOptimize(places[15]);
+        bytes += line.size();
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_TrouverSeparateurs)->Arg(0)->Arg(1);
+
 void BM_ConvertirLigne(benchmark::State& state) {
     const auto& lines = RecordLines();
     TStringList fields;

@@ -15,8 +15,7 @@ void DecoupeChaine(std::string_view S, TStringList& List, char Sep);
 // DecoupeChaine would give up to Premiers items, and S beyond is not read.
 void DecoupeChaine(std::string_view S, TStringList& List, char Sep, std::int64_t Premiers);
 
-// Room TrouverSeparateurs needs past its N offsets: a block's are written
-// before they are counted.
+// Room TrouverSeparateurs needs past its N offsets (kFindRoom).
 inline constexpr std::size_t kPlaceSeparateurs = 64;
 // Where S's first N separators Sep stand, as offsets within S in order, into
 // Fins (room for N + kPlaceSeparateurs): field k of DecoupeChaine, k < N,
