@@ -14,6 +14,8 @@ fail() { echo "55-reproducible: $*" >&2; exit 1; }
 scripts/install-deps.sh base gui windows deb web
 
 commit=$(git rev-parse HEAD)
+[ -z "$(git status --porcelain --untracked-files=no)" ] ||
+  echo "55-reproducible: the changes not committed are not in the clones"
 work=$(mktemp -d "${TMPDIR:-/tmp}/r2q-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
