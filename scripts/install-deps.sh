@@ -21,7 +21,8 @@ for g in "${groups[@]}"; do
                     librsvg2-bin icoutils) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev valgrind) ;;
     bench) pkgs+=(libbenchmark-dev mawk gawk time hyperfine) ;;
-    deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db) ;;
+    # diffoscope shows where two builds of a release differ.
+    deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db diffoscope-minimal) ;;
     # The page's compiler, node for its tests, the two browsers they drive
     # (puppeteer-core comes from npm at test time), and a network namespace.
     web) pkgs+=(emscripten chromium firefox-esr iproute2 util-linux)
