@@ -82,8 +82,23 @@ const char kRienEcrit[] = "L'extraction a chang\xE9 pendant sa lecture, ou n'a p
 const char kFichierOuvert[] = "Un autre programme tient le fichier ouvert (un tableur, par exemple) : le fermer, "
                               "puis convertir de nouveau.";
 
+// What a failed output was left as, where it is not its former content.
+AnsiString CommeLaisse(TOutputLeft laisse) {
+    switch (laisse) {
+    case TOutputLeft::AppendNotCutBack:
+        return "Un autre programme a \xE9" "crit dans le fichier de sortie, ou l'a raccourci, pendant l'ajout : il "
+               "est laiss\xE9 tel quel, rien n'en a \xE9t\xE9 retir\xE9.";
+    case TOutputLeft::NotTouched:
+        return "Ce syst\xE8me de fichiers copie ce qu'on y r\xE9\xE9" "crit (btrfs, par exemple) : le fichier de sortie "
+               "ne peut y \xEAtre r\xE9\xE9" "crit en place sans risque de le perdre si le disque se remplit. Il n'a "
+               "pas \xE9t\xE9 touch\xE9.";
+    default:
+        return "";
+    }
+}
+
 // The output's failures by code: what stopped the writing, then what to do.
-void SortieRefusee(int code, const TEchec& echec, std::vector<AnsiString>& details) {
+void SortieRefusee(int code, TOutputLeft left, const TEchec& echec, std::vector<AnsiString>& details) {
     const bool fenetre = echec.Frontal == TFrontal::Fenetre;
     const AnsiString nom = Complet(echec.Sortie, echec.SortieComplete);
     const AnsiString autreDossier =
@@ -91,6 +106,14 @@ void SortieRefusee(int code, const TEchec& echec, std::vector<AnsiString>& detai
                   "garder le nom exportrv, cliquer sur Enregistrer, puis sur Convertir."
                 : "Donner un nom de sortie dans un dossier \xE0 vous (Documents, par exemple).";
     details.push_back("Fichier pour QUILDO : " + nom);
+    if (const AnsiString laisse = CommeLaisse(left); !laisse.empty()) {
+        // Refused in place before a byte: another folder takes a new file.
+        details.push_back(laisse);
+        if (left == TOutputLeft::NotTouched) {
+            details.push_back(autreDossier);
+            return;
+        }
+    }
     switch (code) {
     case WinError::AccessDenied:
         if (RacineDUnDisque(nom))
@@ -145,7 +168,9 @@ std::vector<AnsiString> DetailsPage(std::exception_ptr erreur, const TEchec& ech
         if (e.Character != 0)
             details.push_back(Lieu(echec.Entree, e.Line));
     } catch (const EInOutError& e) {
-        if (e.ErrorCode == WinError::ReadFault)
+        if (const AnsiString laisse = CommeLaisse(e.Left); !laisse.empty())
+            details.push_back(laisse);
+        else if (e.ErrorCode == WinError::ReadFault)
             details.push_back(kRienEcrit);
         else if (e.ErrorCode == WinError::SharingViolation)
             details.push_back(kFichierOuvert);
@@ -191,12 +216,12 @@ std::vector<AnsiString> DetailsEchec(std::exception_ptr Erreur, const TEchec& Ec
                                   : "V\xE9rifier le nom et le dossier de l'extraction ; si un autre programme l'\xE9" "crit, "
                                     "attendre qu'il ait fini, puis convertir de nouveau.");
     } catch (const EInOutError& e) {
-        if (e.ErrorCode == WinError::ReadFault) {
+        if (e.ErrorCode == WinError::ReadFault && e.Left == TOutputLeft::AsBefore) {
             details.push_back(kRienEcrit);
             details.push_back("Attendre que le programme qui l'\xE9" "crit ait fini (ou " + refaire +
                               "), puis convertir de nouveau.");
         } else {
-            SortieRefusee(e.ErrorCode, Echec, details);
+            SortieRefusee(e.ErrorCode, e.Left, Echec, details);
         }
     } catch (const std::bad_alloc&) {
         details.push_back("Fermer d'autres programmes pour lib\xE9rer de la m\xE9moire, puis convertir de nouveau.");

@@ -54,6 +54,8 @@ struct TEchec {
 // The lines that follow a failed run's message (which stays first, as it
 // is): a failing record's file and line (the heading is line 1) and why
 // this is likely no extraction; the full name concerned and what to do, for
-// every failure a user can meet; empty when there is nothing to add. The
-// page gets the place and the words of E/S 30 and 32 only. Erreur is not null.
+// every failure a user can meet; what a failed output was left as when not
+// its former content; empty when there is nothing to add. The page gets the
+// place, the words of E/S 30 and 32 and what the output was left as only.
+// Erreur is not null.
 std::vector<AnsiString> DetailsEchec(std::exception_ptr Erreur, const TEchec& Echec);

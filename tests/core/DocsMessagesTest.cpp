@@ -42,6 +42,8 @@ std::vector<std::string> TextesDuProgramme() {
         for (int code : {2, 3, 4, 5, 29, 30, 32, 101, 206, 1784})
             ajouter(std::make_exception_ptr(EInOutError(code)), echec);
         ajouter(std::make_exception_ptr(EFOpenError(echec.Entree)), echec);
+        // A system error no Windows code stands for keeps its own words.
+        ajouter(std::make_exception_ptr(EInOutError(38, "Function not implemented")), echec);
         ajouter(std::make_exception_ptr(std::bad_alloc()), echec);
         for (std::int64_t champs : {0, 1, 2, 15})
             ajouter(std::make_exception_ptr(EEnregistrementIncomplet(champs < 2 ? champs : champs == 2 ? 2 : 15, champs)),
