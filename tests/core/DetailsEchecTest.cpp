@@ -98,6 +98,16 @@ TEST(DetailsEchec, EveryFailureSaysTheNameConcernedAndWhatToDo) {
     const TEchec cli{TFrontal::LigneDeCommande, "rivo.csv", "out.csv", "/srv/rivo.csv", "/srv/out.csv", 7};
     const TEchec complet{TFrontal::LigneDeCommande, "/srv/rivo.csv", "/srv/out.csv", "/srv/rivo.csv", "/srv/out.csv", 7};
     const TEchec page{TFrontal::Page, "rivo.csv", "exportrv.csv", "", "", 7};
+    const auto laisse = [](int code, TOutputLeft comment) {
+        EInOutError e(code);
+        e.Left = comment;
+        return std::make_exception_ptr(e);
+    };
+    const AnsiString ajout = "Un autre programme a \xE9" "crit dans le fichier de sortie, ou l'a raccourci, pendant "
+                             "l'ajout : il est laiss\xE9 tel quel, rien n'en a \xE9t\xE9 retir\xE9.";
+    const AnsiString btrfs = "Ce syst\xE8me de fichiers copie ce qu'on y r\xE9\xE9" "crit (btrfs, par exemple) : le "
+                             "fichier de sortie ne peut y \xEAtre r\xE9\xE9" "crit en place sans risque de le perdre si "
+                             "le disque se remplit. Il n'a pas \xE9t\xE9 touch\xE9.";
     const struct {
         const char* label;
         std::exception_ptr erreur;
@@ -150,6 +160,14 @@ TEST(DetailsEchec, EveryFailureSaysTheNameConcernedAndWhatToDo) {
                       "), puis convertir de nouveau."}},
         {"memory", std::make_exception_ptr(std::bad_alloc()), fenetre, {memoire}},
         {"memory, command line", std::make_exception_ptr(std::bad_alloc()), cli, {memoire}},
+        // What the output was left as, when not its former content.
+        {"append not cut back", laisse(29, TOutputLeft::AppendNotCutBack), cli,
+         {"Fichier pour QUILDO : /srv/out.csv", ajout,
+          "L'\xE9" "criture s'est arr\xEAt\xE9" "e en route (cl\xE9 USB retir\xE9" "e, tube ferm\xE9\x85) : v\xE9rifier la "
+          "destination, puis convertir de nouveau."}},
+        {"refused in place", laisse(5, TOutputLeft::NotTouched), cli,
+         {"Fichier pour QUILDO : /srv/out.csv", btrfs, autreDossierCli}},
+        {"page: append not cut back", laisse(29, TOutputLeft::AppendNotCutBack), page, {ajout}},
         // Their message says it all.
         {"UTF-32", std::make_exception_ptr(EEncodingError("Fichier en UTF-32 : l'enregistrer en UTF-8 ou en Windows-1252", 1, 0)), fenetre, {}},
         {"same file", std::make_exception_ptr(Exception(AvisMemeFichier())), fenetre, {}},
