@@ -4,7 +4,8 @@
 // Reading an input takes its block (the page puts each input in for one run):
 // a large file is never held twice. The output policy runs unchanged: a
 // temporary name, then one rename at the commit.
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, and
+// Implements: ReadWholeFile, IdentityOf, LookAtOutput, TFileHandle, WriteAll, SyncFile, StartWriteBack,
+// ReserveSpace, CutFile, FileLength, and
 // TOutputPlace (NewFile or ReplacedFile only), whose Impl is the output's name and its temporary's.
 #include "rtl/FileIO.h"
 
@@ -46,7 +47,7 @@ TMemoryFile& FileOf(const TFileHandle& file) {
 
 }  // namespace
 
-TFileBytes ReadWholeFile(const AnsiString& fileName) {
+TFileBytes ReadWholeFile(const AnsiString& fileName, TFileIdentity*) {
     const auto named = MemoryFiles().find(fileName);
     if (named == MemoryFiles().end())
         throw EFOpenError(fileName);
@@ -134,3 +135,7 @@ void TOutputPlace::SyncFolder() noexcept {}
 void TOutputPlace::Committed() noexcept {}
 void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t) noexcept {}
 void TOutputPlace::ForgetCutBack() noexcept {}
+
+// No two names for one file here (rtl/memory/FileIdentity.cpp).
+TFileIdentity IdentityOf(const TFileHandle&) { return {}; }
+TFileIdentity LookAtOutput(const AnsiString&) { return {}; }

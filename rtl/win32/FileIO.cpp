@@ -3,7 +3,8 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, and
+// Implements: ReadWholeFile, IdentityOf, LookAtOutput, TFileHandle, WriteAll, SyncFile, StartWriteBack,
+// ReserveSpace, CutFile, FileLength, and
 // TOutputPlace with its Impl.
 #include "rtl/FileIO.h"
 
@@ -133,7 +134,7 @@ std::size_t SizeOf(const TFileHandle& h) {
 
 }  // namespace
 
-TFileBytes ReadWholeFile(const AnsiString& fileName) {
+TFileBytes ReadWholeFile(const AnsiString& fileName, TFileIdentity*) {
     // Others may read but not write while we read; a folder fails here too.
     TFileHandle input = Own(Sys().CreateFileW(Cp1252ToWide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                               nullptr, OPEN_EXISTING,
@@ -262,3 +263,9 @@ void TOutputPlace::SyncFolder() noexcept { impl_->SyncFolder(); }
 void TOutputPlace::Committed() noexcept {}
 void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t) noexcept {}
 void TOutputPlace::ForgetCutBack() noexcept {}
+
+// Windows judges one file by its names (rtl/win32/FileIdentity.cpp): the
+// input is held against writers while it is read, and closed before the
+// output is looked at.
+TFileIdentity IdentityOf(const TFileHandle&) { return {}; }
+TFileIdentity LookAtOutput(const AnsiString&) { return {}; }
