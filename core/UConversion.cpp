@@ -268,8 +268,8 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     try {
         fichier = ReadWholeFile(InputName, &lu);
     } catch (const EFOpenError&) {
-        // Held open for writing by the run's own output (`>> in.csv`).
-        if (SameFile(lu, InputName, OutputName))
+        // Opened, then refused for a writer: the run's own output (`>> in.csv`)?
+        if (lu.known && SameFile(lu, InputName, OutputName))
             throw Exception(AvisMemeFichier());
         throw;
     }
