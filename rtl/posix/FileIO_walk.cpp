@@ -117,7 +117,7 @@ private:
         return kOn;
     }
 
-    // A folder on the way: entered, or the link it is followed.
+    // A folder on the way: entered; a link: followed.
     TStep Through(const std::string& part) {
         TFileHandle entry(OpenAtRetrying(FdOf(folder_), part.c_str(), kPartFlags));
         if (!entry.IsOpen())
