@@ -4,7 +4,7 @@
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
 // Implements: ReadWholeFile, IdentityOf, LookAtOutput, TFileHandle, WriteAll, SyncFile, StartWriteBack,
-// ReserveSpace, CutFile, FileLength, and
+// ReserveSpace, CutFile, OverwritesInPlace, FileLength, and
 // TOutputPlace with its Impl.
 #include "rtl/FileIO.h"
 
@@ -76,7 +76,7 @@ void TFileHandle::Close() {
 }
 
 // A write that takes fewer bytes than asked is the run-time library's "disk full".
-void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
+void WriteAll(TFileHandle& file, const char* data, std::size_t size, std::uint64_t& total) {
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
@@ -84,6 +84,7 @@ void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
             RaiseLastError();
         if (written == 0)
             throw EInOutError(WinError::DiskFull);
+        total += written;
         data += written;
         size -= written;
     }
@@ -119,6 +120,9 @@ void ReserveSpace(TFileHandle& file, std::uint64_t from, std::uint64_t length) {
 }
 
 void CutFile(TFileHandle& file, std::uint64_t length) { EndAt(file, length); }
+
+// NTFS writes a file's blocks where they are.
+bool OverwritesInPlace(const TFileHandle&) { return true; }
 
 std::uint64_t FileLength(const TFileHandle& file) { return SizeOf(file); }
 
@@ -261,7 +265,11 @@ void TOutputPlace::RemoveTemporary() noexcept { impl_->RemoveTemporary(); }
 void TOutputPlace::SyncFolder() noexcept { impl_->SyncFolder(); }
 // No signals here to change their meaning.
 void TOutputPlace::Committed() noexcept {}
-void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t) noexcept {}
+void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t, std::uint64_t) noexcept {}
+void TOutputPlace::WriteAppended(TFileHandle& file, const char* data, std::size_t size, std::uint64_t,
+                                 std::uint64_t& written) {
+    WriteAll(file, data, size, written);
+}
 void TOutputPlace::ForgetCutBack() noexcept {}
 
 // Windows judges one file by its names (rtl/win32/FileIdentity.cpp): the
