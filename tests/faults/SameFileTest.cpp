@@ -178,7 +178,8 @@ TEST(SameFile, EveryNameOfTheInputIsRefusedAndOnlyThose) {
         }
         const TShellRun run = RunShell(d, command);
         EXPECT_EQ(run.status, c.status) << command;
-        EXPECT_EQ(run.err, c.err) << command;
+        // The message's line; what to do follows it (tests/cli, tests/core).
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err) << command << "\n" << run.err;
         for (const auto& [name, bytes] : c.after) {
             const bool inNs = name.rfind("ns:", 0) == 0;
             const fs::path file = inNs ? fs::path(ns->Proc() + "/root" + (d / "N").string()) / name.substr(3) : d / name;
@@ -278,7 +279,7 @@ TEST(SameFile, AnotherUsersNamedPipeAsTheInputIsRefused) {
         SCOPED_TRACE(user);
         const TShellRun run = RunShell(d, "timeout 20 \"$CLI\" fifo out.csv", user);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "Impossible d'ouvrir le fichier fifo.\n");
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "Impossible d'ouvrir le fichier fifo.\n") << run.err;
         EXPECT_FALSE(fs::exists(d / "out.csv"));
     }
     ::kill(holder, SIGKILL);
