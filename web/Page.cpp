@@ -29,11 +29,22 @@ bool RefuseParWindows(char32_t c) {
            c == '>' || c == '|';
 }
 
-AnsiString AvisCaractereInterdit(char32_t c) {
-    AnsiString avis = AnsiString("Nom de fichier impossible sous Windows : ") + kChampSortie;
-    if (c >= 0x20)
-        return avis + " (caract\xE8re \xAB " + static_cast<char>(c) + " \xBB)";
-    return avis + AvisCaractereImpossible(c);
+// Characters the browsers replace by "_" in a download's name (measured,
+// every Windows-1252 character in both): the controls Windows-1252 keeps
+// (DEL and its five C1 codes), the soft hyphen, and '%' (Firefox).
+bool RefuseParNavigateur(unsigned char c) {
+    return c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D || c == 0xAD || c == '%';
+}
+
+// The character itself where it shows, its code otherwise.
+AnsiString Caractere(unsigned char c) {
+    if (c < 0x20 || (RefuseParNavigateur(c) && c != '%'))
+        return AvisCaractereImpossible(c);
+    return AnsiString(" (caract\xE8re \xAB ") + static_cast<char>(c) + " \xBB)";
+}
+
+AnsiString AvisCaractereInterdit(unsigned char c) {
+    return AnsiString("Nom de fichier impossible sous Windows : ") + kChampSortie + Caractere(c);
 }
 
 // A chosen file's name only labels the messages: what Windows-1252 lacks
@@ -117,13 +128,19 @@ struct TResultat {
 // Names a browser would save under another name than the one typed (and
 // that QUILDO would then not find): Windows' device names, whatever their
 // extension; spaces and dots at either end, which Windows and both browsers
-// drop ("." and ".." and spaces alone among them); "~" alone, which the
-// browsers replace. Null when the name is kept as it is.
+// drop ("." and ".." and spaces alone among them); a "~" first, which
+// Chromium makes "_"; two spaces in a row, which Firefox makes one, and a
+// no-break space, which Firefox makes a space. Null when the name is kept
+// as it is.
 const char* NomChange(const AnsiString& nom) {
     if (nom.front() == ' ' || nom.front() == '.' || nom.back() == ' ' || nom.back() == '.')
         return "espace ou point au d\xE9" "but ou \xE0 la fin";
-    if (nom == "~")
-        return "\xAB ~ \xBB seul";
+    if (nom.find("  ") != AnsiString::npos)
+        return "deux espaces de suite";
+    if (nom.find('\xA0') != AnsiString::npos)
+        return "espace ins\xE9" "cable";
+    if (nom.front() == '~')
+        return "\xAB ~ \xBB au d\xE9" "but";
     return nullptr;
 }
 
@@ -182,6 +199,10 @@ TResultat Verifier(const std::u16string& entree, const std::u16string& sortieUtf
     for (const unsigned char b : sortie)
         if (RefuseParWindows(b))
             return RefusSortie(AvisCaractereInterdit(b));
+    for (const unsigned char b : sortie)
+        if (RefuseParNavigateur(b))
+            return RefusSortie(AnsiString("Nom de fichier que le navigateur changerait : ") + kChampSortie +
+                               Caractere(b));
     if (const char* pourquoi = NomChange(sortie))
         return RefusSortie(AnsiString("Nom de fichier que le navigateur changerait : ") + kChampSortie + " (" +
                            pourquoi + ")");

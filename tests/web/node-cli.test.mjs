@@ -158,7 +158,14 @@ test('names a browser or Windows would change: refused, the field named; names k
     ['.', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
     ['..', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
     ['   ', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
-    ['~', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (« ~ » seul)'],
+    ['~', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (« ~ » au début)'],
+    ['~x.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (« ~ » au début)'],
+    ['a  b.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (deux espaces de suite)'],
+    ['a\u00a0b.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace insécable)'],
+    ['a%20b.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (caractère « % »)'],
+    ['a\u00adb.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (caractère U+00AD)'],
+    ['a\u007fb.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (caractère U+007F)'],
+    ['a\u0081b.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (caractère U+0081)'],
     ['CON', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« CON »)'],
     ['nul.csv', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« nul »)'],
     ['COM1.csv', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« COM1 »)'],
@@ -171,7 +178,7 @@ test('names a browser or Windows would change: refused, the field named; names k
     const r = await M.Convertir(new Blob([example]), 'x.csv', name, null);
     assert.deepEqual([r.etat, r.champ, r.erreur], ['erreur', 'sortie', [message]], JSON.stringify(name));
   }
-  for (const name of ['CONSOLE.csv', 'com10.csv', 'COM0.csv', 'x.con', '~x.csv', 'a . b.csv', '€'.repeat(76) + '.csv'])
+  for (const name of ['CONSOLE.csv', 'com10.csv', 'COM0.csv', 'x.con', 'x~.csv', 'a . b.csv', '€'.repeat(76) + '.csv'])
     assert.equal((await byPage(example, 'x.csv', name)).etat, 'fait', name);
 });
 
