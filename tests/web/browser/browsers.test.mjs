@@ -263,6 +263,7 @@ for (const [name, launch] of Object.entries(browsers).filter(([n]) => chosen.inc
       fs.writeFileSync(file, chosen, 'latin1');
       const first = await convert(file, `change-${what}.csv`);
       assert.deepEqual(first.erreur, [], what);
+      await downloaded(downloads, `change-${what}.csv`);
       const before = count();
       fs.writeFileSync(file, now, 'latin1');
       const later = new Date(Date.now() + 5000);
@@ -539,7 +540,7 @@ for (const [name, launch] of Object.entries(browsers).filter(([n]) => chosen.inc
       (function walk(n) { named.push([n.role, n.name]); (n.children || []).forEach(walk); })(tree);
       for (const [role, label] of [['textbox', 'Fichier pour QUILDO :'], ['button', 'Convertir']])
         assert.ok(named.some(([r, n]) => r === role && n === label), `${role} "${label}" in ${JSON.stringify(named)}`);
-      assert.ok(named.some(([, n]) => n === 'Fichier extrait de RIVO :'), 'the file chooser is named');
+      assert.ok(named.some(([, n]) => n === 'Fichier extrait de RIVO'), 'the file chooser is named');
       const unnamed = await page.$$eval('input, button, a[href]', (all) =>
         all.filter((e) => !e.labels?.length && !e.textContent.trim() && !e.getAttribute('aria-label')).map((e) => e.outerHTML));
       assert.deepEqual(unnamed, []);
