@@ -163,8 +163,9 @@ AnsiString NomReserve(const AnsiString& nom) {
     return reserve ? base : AnsiString();
 }
 
-// The largest extraction the page takes, said on the page: its block, the
-// output and the browser's own copies within wasm32's 4 GB.
+// The largest extraction the page takes, said on the page and refused from
+// its size beyond: the size both browsers were seen converting (the block,
+// the output and the browser's own copies share wasm32's 4 GB).
 constexpr double kTailleMax = 2e9;
 
 // Both browsers keep a name this long whole (in UTF-8, three bytes a
@@ -221,7 +222,10 @@ struct TPage {
     std::string Reponse;          // the last answer, read by the page before its next call
     TFileBytes Entree;            // the block the page is filling
     bool EntreeManquee = false;   // no memory for it: the conversion says so
-    bool ReserveGardee = false;   // the reserve for "M\xE9moire insuffisante." is held (given back by a failed allocation)
+    // The reserve for "M\xE9moire insuffisante." is held: rtl gives it back to
+    // a failed allocation and has no way to be asked, and a second
+    // reservation while it is held would lose the first.
+    bool ReserveGardee = false;
 };
 TPage gPage;
 

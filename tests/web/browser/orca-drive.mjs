@@ -1,7 +1,7 @@
 // Drives the page for tests/web/browser/orca.py in a browser with a window
-// (on orca's X server), one step at a time: prints "READY name" with the
-// focus on Convertir, presses Enter when a line comes on its input, prints
-// "STEP name", and goes on to the next step at the next line.
+// (on orca's X server), one step at a time, each move once a line comes on
+// its input: prints "NAME step" with the focus on the name, "READY step"
+// with it on Convertir, "STEP step" once Enter is pressed.
 // node orca-drive.mjs chromium|firefox PAGE EXAMPLE FOLDER
 import fs from 'node:fs';
 import path from 'node:path';
@@ -47,11 +47,15 @@ try {
   for (const [step, file, output] of steps) {
     if (file) await (await tab.$('#entree')).uploadFile(file);
     await tab.$eval('#sortie', (e, v) => { e.value = v; }, output);
-    // From the name to Convertir, so that the focus moves each time.
+    // From the name to Convertir, so that the focus moves each time; each
+    // move once orca has spoken the one before (it drops a focus event that
+    // comes while it speaks).
     await tab.focus('#sortie');
+    console.log(`NAME ${step}`);
+    await lines.next();
     await tab.focus('#convertir');
     console.log(`READY ${step}`);
-    await lines.next();  // orca has followed the focus
+    await lines.next();
     await tab.keyboard.press('Enter');
     console.log(`STEP ${step}`);
     await lines.next();  // orca has spoken

@@ -70,6 +70,10 @@ def main():
         go_on()
         for step in HEARD:
             before = len(run.speech())
+            said(f"NAME {step}")
+            run.wait_for(f"{step}: the name focused", lambda: any("Fichier pour QUILDO" in s for s in run.speech()[before:]))
+            before = len(run.speech())
+            go_on()
             said(f"READY {step}")
             # The focus on Convertir heard first: the message must come after it.
             run.wait_for(f"{step}: Convertir focused", lambda: any("Convertir" in s for s in run.speech()[before:]))
