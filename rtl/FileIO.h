@@ -1,5 +1,6 @@
-// Each system's part of file I/O, implemented by FileIO_posix*.cpp and
-// FileIO_win32.cpp alike: the whole-file input, and what the output policy
+// Each system's part of file I/O, implemented in its folder alike
+// (rtl/posix/FileIO*.cpp, rtl/win32/FileIO.cpp, and rtl/memory/FileIO.cpp for
+// the web page, whose files are names in memory): the whole-file input, and what the output policy
 // (OutputFile.cpp) needs of a system: an owning file handle, a few
 // operations on it, and the output's place resolved once.
 #pragma once

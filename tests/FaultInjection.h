@@ -1,12 +1,12 @@
 // Makes system calls fail on demand for the length of a scope, on the
-// system of the build (rtl/SysCallsPosix.h or rtl/SysCallsWin32.h), and the
+// system of the build (rtl/posix/SysCalls.h or rtl/win32/SysCalls.h), and the
 // runs of the file layer both systems' suites put such faults in.
 #pragma once
 
 #ifdef _WIN32
-#include "rtl/SysCallsWin32.h"
+#include "rtl/win32/SysCalls.h"
 #else
-#include "rtl/SysCallsPosix.h"
+#include "rtl/posix/SysCalls.h"
 #endif
 
 #include "rtl/Classes.h"

@@ -6,7 +6,7 @@
 #include "core/UConversion.h"
 #include "core/URapport.h"
 #include "rtl/Encoding.h"
-#include "rtl/MemoryFiles.h"
+#include "rtl/memory/MemoryFiles.h"
 #include "rtl/SysUtils.h"
 
 #include <emscripten/emscripten.h>

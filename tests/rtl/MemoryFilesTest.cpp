@@ -1,8 +1,8 @@
-// The web page's file backend (rtl/FileIO_memory.cpp over rtl/MemoryFiles):
+// The web page's file backend (rtl/memory/FileIO.cpp over rtl/memory/MemoryFiles):
 // the output policy on it (a failed run leaves the former file and no
 // temporary), the input taken whole, and contents grown in blocks.
 #include "rtl/FileIO.h"
-#include "rtl/MemoryFiles.h"
+#include "rtl/memory/MemoryFiles.h"
 #include "rtl/OutputFile.h"
 #include "rtl/SysUtils.h"
 

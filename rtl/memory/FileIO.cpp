@@ -1,5 +1,5 @@
 // Memory file backend (rtl/FileIO.h), for the web page, which has no file
-// system: files are rtl/MemoryFiles' names and contents, and nothing reaches
+// system: files are rtl/memory/MemoryFiles' names and contents, and nothing reaches
 // a system. A handle is a number that stands for the name written through it.
 // Reading an input takes its block (the page puts each input in for one run):
 // a large file is never held twice. The output policy runs unchanged: a
@@ -8,7 +8,7 @@
 // TOutputPlace (NewFile or ReplacedFile only), whose Impl is the output's name and its temporary's.
 #include "rtl/FileIO.h"
 
-#include "rtl/MemoryFiles.h"
+#include "rtl/memory/MemoryFiles.h"
 #include "rtl/SysUtils.h"
 
 #include <map>

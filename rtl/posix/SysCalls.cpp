@@ -2,7 +2,7 @@
 // signature on every POSIX system (or a plain failure where it lacks one).
 #ifndef _WIN32
 
-#include "rtl/SysCallsPosix.h"
+#include "rtl/posix/SysCalls.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // POSIX file backend, the walk of a name and the folder place
-// (rtl/FileIO_posix.h's Walk and TFolderPlace): every part of a name opened
+// (rtl/posix/FileIO.h's Walk and TFolderPlace): every part of a name opened
 // by handle and judged, then the output replaced by a temporary beside it
 // that takes the former file's mode, owner and ACL, every step relative to
 // the folder's descriptor.
-#include "rtl/FileIO_posix.h"
+#include "rtl/posix/FileIO.h"
 
 #include "rtl/SysUtils.h"
 

@@ -1,7 +1,7 @@
-// POSIX file backend, the open-file places (rtl/FileIO_posix.h's
+// POSIX file backend, the open-file places (rtl/posix/FileIO.h's
 // TDescriptorPlace and TOpenFilePlace): the program's own descriptor, or a
 // name in /proc, written in place as the file was opened (to append or not).
-#include "rtl/FileIO_posix.h"
+#include "rtl/posix/FileIO.h"
 
 #include "rtl/SysUtils.h"
 

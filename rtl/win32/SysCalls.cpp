@@ -1,7 +1,7 @@
 // The Win32 system-call table.
 #ifdef _WIN32
 
-#include "rtl/SysCallsWin32.h"
+#include "rtl/win32/SysCalls.h"
 
 TSysCalls& SysCalls() {
     static TSysCalls table;

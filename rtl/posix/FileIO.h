@@ -1,15 +1,15 @@
 // The POSIX file backend's own header, shared by its parts and seen by no
 // other file: the error mapping, the shared-folder rule, the walk of a name,
-// and the kinds of output place. FileIO_posix.cpp holds what they share and chooses the place;
-// FileIO_posix_input.cpp the input, FileIO_posix_folder.cpp the walk and the
-// folder place, FileIO_posix_openfile.cpp the open-file places.
+// and the kinds of output place. FileIO.cpp holds what they share and
+// chooses the place; FileIO_input.cpp the input, FileIO_folder.cpp the walk
+// and the folder place, FileIO_openfile.cpp the open-file places.
 #pragma once
 
 #ifndef _WIN32
 
 #include "rtl/FileIO.h"
 #include "rtl/Signals.h"
-#include "rtl/SysCallsPosix.h"
+#include "rtl/posix/SysCalls.h"
 #include "rtl/SysUtils.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 // Every call goes through SysCalls().
 // Implements: TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, TOutputPlace.
 #include "rtl/FileIO.h"
-#include "rtl/FileIO_posix.h"
+#include "rtl/posix/FileIO.h"
 
 #include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"

@@ -2,7 +2,7 @@
 // opened for reading, read whole, and watched meanwhile (a lease where the
 // system grants one, its times and size otherwise) so that a writer is seen.
 #include "rtl/FileIO.h"
-#include "rtl/FileIO_posix.h"
+#include "rtl/posix/FileIO.h"
 
 #include "rtl/Encoding.h"
 #include "rtl/ReadBlock.h"

@@ -1,6 +1,6 @@
 // The memory files' contents: blocks that double up to a bound, so that a
 // large output costs its size and a small one a small block.
-#include "rtl/MemoryFiles.h"
+#include "rtl/memory/MemoryFiles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The files of a program without a file system (the web page): names and
-// their contents in memory. rtl/FileIO_memory.cpp reads and writes them; the
+// their contents in memory. rtl/memory/FileIO.cpp reads and writes them; the
 // page puts the input in and takes the output out.
 #pragma once
 

@@ -2,7 +2,7 @@
 #include "rtl/FileIdentity.h"
 
 #include "rtl/Encoding.h"
-#include "rtl/SysCallsPosix.h"
+#include "rtl/posix/SysCalls.h"
 
 #include <string>
 

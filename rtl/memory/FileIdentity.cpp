@@ -1,5 +1,5 @@
 // SameFile in the web page's memory: never. The input is taken whole before
-// the output exists (rtl/FileIO_memory.cpp), so even one name for both
+// the output exists (rtl/memory/FileIO.cpp), so even one name for both
 // overwrites nothing, and the download never replaces the chosen file.
 #include "rtl/FileIdentity.h"
 

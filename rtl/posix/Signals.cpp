@@ -5,7 +5,7 @@
 
 #include "rtl/Signals.h"
 
-#include "rtl/SysCallsPosix.h"
+#include "rtl/posix/SysCalls.h"
 
 #include <atomic>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #include "rtl/FileIdentity.h"
 
 #include "rtl/Encoding.h"
-#include "rtl/SysCallsWin32.h"
+#include "rtl/win32/SysCalls.h"
 
 namespace {
 bool Identify(const AnsiString& name, BY_HANDLE_FILE_INFORMATION& info) {

@@ -8,7 +8,7 @@
 #include "rtl/FileIO.h"
 
 #include "rtl/Encoding.h"
-#include "rtl/SysCallsWin32.h"
+#include "rtl/win32/SysCalls.h"
 #include "rtl/SysUtils.h"
 
 #include <cstdint>
