@@ -73,6 +73,11 @@ async function pageRuns(name, input, n) {
     await (await tab.$('#entree')).uploadFile(input);
     const t = process.hrtime.bigint();
     await tab.click('#convertir');
+    // The generated inputs hold codes of no level: the page warns first and
+    // offers the file once the warning is acknowledged, at once here.
+    await tab.waitForFunction(() => !document.getElementById('attention').hidden || performance.getEntriesByName('r2q-propose').length,
+                              { polling: 5, timeout: 0 });
+    if (await tab.$eval('#attention', (e) => !e.hidden)) await tab.click('#confirmer');
     for (;;) {
       const seen = fs.readdirSync(downloads);
       if (seen.includes('exportrv.csv') && !seen.some((f) => /\.(part|crdownload)$/.test(f))) break;

@@ -1,6 +1,6 @@
 // Drives the page for tests/web/browser/orca.py in a browser with a window
 // (on orca's X server), one step at a time, each move once a line comes on
-// its input: prints "NAME step" with the focus on the name, "READY step"
+// its input: prints "NAME step" with the focus on a field, "READY step"
 // with it on Convertir, "STEP step" once Enter is pressed.
 // node orca-drive.mjs chromium|firefox PAGE EXAMPLE FOLDER
 import fs from 'node:fs';
@@ -47,13 +47,14 @@ try {
   for (const [step, file, output] of steps) {
     if (file) await (await tab.$('#entree')).uploadFile(file);
     await tab.$eval('#sortie', (e, v) => { e.value = v; }, output);
-    // From the name to Convertir, so that the focus moves each time; each
-    // move once orca has spoken the one before (it drops a focus event that
-    // comes while it speaks).
-    await tab.focus('#sortie');
+    // From a field to Convertir (the field the focus is not on already), so
+    // that the focus moves each time, as the user's Tab would.
+    await tab.focus(await tab.evaluate(() => (document.activeElement.id === 'sortie' ? '#entree' : '#sortie')));
     console.log(`NAME ${step}`);
     await lines.next();
     await tab.focus('#convertir');
+    const focused = await tab.evaluate(() => document.activeElement.id);
+    if (focused !== 'convertir') throw new Error(`${step}: the focus on ${focused}, not on Convertir`);
     console.log(`READY ${step}`);
     await lines.next();
     await tab.keyboard.press('Enter');
