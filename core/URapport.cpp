@@ -85,15 +85,17 @@ bool EnregistreParUnTableur(const TRapport& rapport) {
 
 }  // namespace
 
-std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille) {
+std::vector<AnsiString> LignesRapport(const TRapport& Rapport, bool Detaille, bool Ecrit) {
     std::vector<AnsiString> lignes;
     if (Rapport.Encodage != TInputEncoding::Windows1252)
         lignes.push_back("Note : l'extraction \xE9tait en " + Encodage(Rapport.Encodage) +
                          ", elle a \xE9t\xE9 lue apr\xE8s transcodage en Windows-1252.");
     const std::int64_t sans = Rapport.SansNiveau();
     if (sans > 0) {
-        lignes.push_back("Attention : le fichier pour QUILDO a \xE9t\xE9 \xE9" "crit, mais " + std::to_string(sans) +
-                         " \xE9l\xE8ve(s) sur " + std::to_string(Rapport.Enregistrements) + " n'y ont pas de niveau.");
+        const std::string combien = std::to_string(sans) + " \xE9l\xE8ve(s) sur " + std::to_string(Rapport.Enregistrements);
+        lignes.push_back(Ecrit ? "Attention : le fichier pour QUILDO a \xE9t\xE9 \xE9" "crit, mais " + combien +
+                                     " n'y ont pas de niveau."
+                               : "Attention : " + combien + " seront sans niveau dans le fichier pour QUILDO.");
         const auto nus = CodesNus(Rapport);
         const bool tableur = EnregistreParUnTableur(Rapport);
         const AnsiString auLieuDe =

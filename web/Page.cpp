@@ -322,7 +322,7 @@ EMSCRIPTEN_KEEPALIVE const char* r2q_convertir(int lue) {
         r.ParNiveau.push_back(rapport.SansNiveau());
         if (rapport.SansNiveau() > 0) {
             // The short report's lines but the transcoding note: the warning alone.
-            r.Attention = LignesRapport(rapport, false);
+            r.Attention = LignesRapport(rapport, false, false);  // said before the file is offered
             if (rapport.Encodage != TInputEncoding::Windows1252)
                 r.Attention.erase(r.Attention.begin());
         }

@@ -127,6 +127,9 @@ TEST(Rapport, TheWordsSayOnlyWhatIsTrue) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(LignesRapport(Rapport(dir, c.codes), false), c.lignes);
     }
+    // Said before the file is offered (the page): nothing said written.
+    EXPECT_EQ(LignesRapport(Rapport(dir, Repeated({{"CP", 2}, {"\"CP\"", 1}})), false, false).front(),
+              "Attention : 2 \xE9l\xE8ve(s) sur 3 seront sans niveau dans le fichier pour QUILDO.");
 }
 
 // Beyond the bound, the words follow what the table knows: nothing above the

@@ -358,9 +358,9 @@ for (const [name, launch] of Object.entries(browsers).filter(([n]) => chosen.inc
     fs.writeFileSync(bare, fs.readFileSync(example, 'latin1').replaceAll('"', ''), 'latin1');
     const before = count();
     const r = await convert(bare, 'tableur.csv');
-    assert.match(r.attention[0], /^Attention : 6 enregistrement\(s\) sur 6 sans niveau\.$/);
+    assert.match(r.attention[0], /^Attention : 6 élève\(s\) sur 6 seront sans niveau dans le fichier pour QUILDO\.$/);
     assert.match(r.attention.at(-1), /tableur/);
-    assert.match(r.annonce, /^Attention : 6 enregistrement\(s\) sur 6 sans niveau\..* Le fichier n’est proposé qu’après « Proposer le fichier malgré tout »\.$/);
+    assert.match(r.annonce, /^Attention : 6 élève\(s\) sur 6 seront sans niveau dans le fichier pour QUILDO\..* Le fichier n’est proposé qu’après « Proposer le fichier malgré tout »\.$/);
     assert.equal(r.focus, 'confirmer');
     assert.equal(r.lien, null);
     assert.equal(count(), before);
