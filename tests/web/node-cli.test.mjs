@@ -200,7 +200,10 @@ test('the counts by level for the table: the -v lines, the warning apart', async
     const from = r.rapport.findIndex((l) => l.startsWith('Enregistrements convertis'));
     assert.deepEqual(counts, r.rapport.slice(from + 1));
     assert.equal(r.rapport[from], `Enregistrements convertis : ${r.enregistrements}`);
-    assert.deepEqual(r.attention, input === bare ? r.rapport.slice(0, from) : []);
+    // The warning's lines but the first, which says the file is yet to be offered.
+    assert.deepEqual(r.attention.slice(1), input === bare ? r.rapport.slice(1, from) : []);
+    if (input === bare) assert.match(r.attention[0], /^Attention : \d+ élève\(s\) sur \d+ seront sans niveau dans le fichier pour QUILDO\.$/);
+    else assert.deepEqual(r.attention, []);
   }
 });
 
