@@ -70,8 +70,8 @@ AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields);
 void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Result);
 // The same as a line of Sortie, written straight into its buffer with the
 // CR LF that ends it (one reservation for both: the run pays nothing for the
-// call); gives the level's IndiceNiveau, Fields[14] being its code.
-int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie);
+// call). Gives not the line but the level's IndiceNiveau, Fields[14] being its code.
+int EcrireLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie);
 
 // A file of 0 or 1 lines (a heading alone) has nothing to convert.
 inline bool RienAConvertir(std::int64_t NombreLignes) { return NombreLignes <= 1; }

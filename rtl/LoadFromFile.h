@@ -1,5 +1,5 @@
-// A text file's lines in one call, for callers that need nothing between the
-// steps: the read, the encoding step and the cut into lines.
+// A text file's lines in one call: the read, the encoding step and the cut
+// into lines, in this order in this one place (the run's and the tests').
 #pragma once
 
 #include "rtl/AnsiString.h"
