@@ -20,8 +20,10 @@ struct TNiveau {
     // The code as it is shown, and as a spreadsheet leaves it: without its quotes.
     constexpr std::string_view CodeSansGuillemets() const { return Code.substr(1, Code.size() - 2); }
 };
-// In lookup order. The count is the table's own: a row added or taken away
-// changes it everywhere it is used.
+// In the order the report gives the levels (the look-up does not depend on
+// it). The count is the table's own: a row added or taken away changes it
+// everywhere it is used; scripts/test.d/06-followers.sh names what else
+// repeats the codes.
 inline constexpr TNiveau kTableNiveaux[] = {
     {"\"TPS\"", "\"Toute petite section\""},
     {"\"PS\"", "\"Petite section\""},
