@@ -90,6 +90,44 @@ void BM_DecoupeChaine(benchmark::State& state) {
 }
 BENCHMARK(BM_DecoupeChaine);
 
+// The places of a record's first 16 separators, as the run finds them (the
+// argument: 0 for the compare of every processor, 1 AVX2), against
+// DecoupeChaine's list above.
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 bool FindAvx2(const AnsiString& s, std::uint64_t* places) {
+    return FindFirst<TScanAvx2>(s.data(), s.size(), ';', kChampsLus, places);
+}
+#endif
+void BM_TrouverSeparateurs(benchmark::State& state) {
+    const auto& lines = RecordLines();
+    std::uint64_t places[kChampsLus + kFindRoom];
+    const auto find = [&](const AnsiString& s) {
+        switch (state.range(0)) {
+#if R2Q_SCAN_AVX2
+        case 1: return FindAvx2(s, places);
+#endif
+        default: return FindFirst<TScanBase>(s.data(), s.size(), ';', kChampsLus, places);
+        }
+    };
+#if R2Q_SCAN_AVX2
+    if (state.range(0) == 1 && !ScanWithAvx2()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+#endif
+    std::size_t i = 0, bytes = 0;
+    for (auto _ : state) {
+        const AnsiString& line = lines[i];
+        benchmark::DoNotOptimize(find(line));
+        benchmark::DoNotOptimize(places[15]);
+        bytes += line.size();
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_TrouverSeparateurs)->Arg(0)->Arg(1);
+
 void BM_ConvertirLigne(benchmark::State& state) {
     const auto& lines = RecordLines();
     TStringList fields;
@@ -123,6 +161,49 @@ void BM_ConvertirLigne_ReusedResult(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_ConvertirLigne_ReusedResult);
+
+// The line list's own loop (rtl/Classes.cpp) over each compare, the ends
+// written ahead of their count by kAhead, on a 16 MB file's bytes (the
+// arguments: 0 the compare of every processor, 1 AVX2; kAhead).
+template <class Scan, int kAhead>
+R2Q_ALWAYS_INLINE void CutLinesWith(TStringList& list, const char* bytes, std::size_t size) {
+    std::uint64_t crBefore = 0;
+    TStringList::TAppender lines(list);
+    ForEachBlock2<Scan>(bytes, size, '\r', '\n', [&](std::size_t at, std::uint64_t cr, std::uint64_t lf) {
+        lines.template Add<kAhead>(at, cr | (lf & ~(cr << 1 | crBefore)));
+        crBefore = cr >> 63;
+    });
+}
+#if R2Q_SCAN_AVX2
+template <int kAhead>
+R2Q_TARGET_AVX2 void CutLinesAvx2(TStringList& list, const char* bytes, std::size_t size) {
+    CutLinesWith<TScanAvx2, kAhead>(list, bytes, size);
+}
+#endif
+void BM_CutLines(benchmark::State& state) {
+    const std::string& text = Text16M();
+    const auto scan = state.range(0);
+    const bool two = state.range(1) == 2;
+#if R2Q_SCAN_AVX2
+    if (scan == 1 && !ScanWithAvx2()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+#endif
+    for (auto _ : state) {
+        TStringList lines;
+        lines.Share(text);
+        switch (scan) {
+#if R2Q_SCAN_AVX2
+        case 1: two ? CutLinesAvx2<2>(lines, text.data(), text.size()) : CutLinesAvx2<1>(lines, text.data(), text.size()); break;
+#endif
+        default: CutLinesWith<TScanBase, 0>(lines, text.data(), text.size()); break;
+        }
+        benchmark::DoNotOptimize(lines.Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_CutLines)->Args({0, 0})->Args({1, 2})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 // Cutting a 16 MB file's bytes into the line list, into a new list each time,
 // as a run does (the copy that stands for the read is not timed).

@@ -196,10 +196,9 @@ inline void CopierParMot(char* out, std::string_view v, const char* finLisible) 
         CopierValeur(out, v);
     }
 }
-}  // namespace
 
-int EcrireLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie) {
-    TValeurs valeurs = LireValeurs(Line, Fields, kChampsLus);
+// The output line of valeurs, read from Line, and its CR LF in Sortie's buffer.
+int Ecrire(TValeurs valeurs, std::string_view Line, TOutputFile& Sortie) {
     char* out = Sortie.Reserve(valeurs.Taille() + 2, kMot);
     const char* const finLigne = Line.data() + Line.size();
     const char* finNom = valeurs.Valeurs[2].data() + valeurs.Valeurs[2].size();
@@ -214,6 +213,24 @@ int EcrireLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie)
     out[0] = '\r';
     out[1] = '\n';
     return valeurs.Niveau;
+}
+
+// A record's values from the ends of its first kChampsLus fields, as
+// LireValeurs reads them; Code is field 14.
+TValeurs ValeursDe(std::string_view Line, const std::uint64_t* Fins, std::string_view& Code) {
+    const auto champ = [&](int k) {
+        const std::uint64_t debut = k == 0 ? 0 : Fins[k - 1] + 1;
+        return std::string_view(Line.data() + debut, static_cast<std::size_t>(Fins[k] - debut));
+    };
+    Code = champ(14);
+    const int niveau = IndiceNiveau(Code);
+    const std::string_view nom = niveau < 0 ? "" : kTableNiveaux[niveau].Nom;
+    return {{champ(0), champ(2), nom, champ(13), champ(15)}, niveau};
+}
+}  // namespace
+
+int EcrireLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie) {
+    return Ecrire(LireValeurs(Line, Fields, kChampsLus), Line, Sortie);
 }
 
 AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields) {
@@ -239,13 +256,12 @@ int NiveauSansGuillemets(std::string_view code) {
 }
 
 // The code is read again only when it matched none.
-void Compter(TRapport& rapport, TCodesFrequents& codes, int niveau, const TStringList& champs) {
+void Compter(TRapport& rapport, TCodesFrequents& codes, int niveau, std::string_view code) {
     ++rapport.Enregistrements;
     if (niveau >= 0) {
         ++rapport.ParNiveau[niveau];
         return;
     }
-    const std::string_view code = champs[14];
     codes.Compter(code);
     if (const int nu = NiveauSansGuillemets(code); nu >= 0)
         ++rapport.SansGuillemets[nu];
@@ -276,6 +292,7 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
 
     TOutputFile sortie(OutputName);
     TStringList champs;
+    std::uint64_t fins[kChampsLus + kPlaceSeparateurs];
     TCodesFrequents codes;  // views into lignes
     // Written in place, the first pass only counts the bytes: a record that
     // fails leaves the place untouched; the second writes them.
@@ -284,9 +301,18 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
         lignes.ForEachFrom(1, [&](std::int64_t i, std::string_view ligne) {
             if (LigneEnCours)
                 *LigneEnCours = i;
-            const int niveau = EcrireLigne(ligne, champs, sortie);
+            // A record with all the fields read is cut without a list; one
+            // without takes the list's way, which names the missing field.
+            std::string_view code;
+            int niveau;
+            if (TrouverSeparateurs(ligne, ';', kChampsLus, fins)) {
+                niveau = Ecrire(ValeursDe(ligne, fins, code), ligne, sortie);
+            } else {
+                niveau = EcrireLigne(ligne, champs, sortie);
+                code = champs[14];
+            }
             if (Rapport && premierPassage)
-                Compter(*Rapport, codes, niveau, champs);
+                Compter(*Rapport, codes, niveau, code);
         });
         premierPassage = false;
     } while (sortie.WriteAgain());

@@ -21,6 +21,11 @@ R2Q_ALWAYS_INLINE void Cut(std::string_view S, TStringList& List, char Sep, std:
         List.AddSpan(S.size());
 }
 #if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 bool FindAvx2(std::string_view S, char Sep, std::size_t N, std::uint64_t* Fins) {
+    return FindFirst<TScanAvx2>(S.data(), S.size(), Sep, N, Fins);
+}
+#endif
+#if R2Q_SCAN_AVX2
 R2Q_TARGET_AVX2 void CutAvx2(std::string_view S, TStringList& List, char Sep, std::int64_t Premiers) {
     Cut<TScanAvx2>(S, List, Sep, Premiers);
 }
@@ -35,4 +40,12 @@ void DecoupeChaine(std::string_view S, TStringList& List, char Sep, std::int64_t
         return CutAvx2(S, List, Sep, Premiers);
 #endif
     Cut<TScanBase>(S, List, Sep, Premiers);
+}
+
+bool TrouverSeparateurs(std::string_view S, char Sep, std::size_t N, std::uint64_t* Fins) {
+#if R2Q_SCAN_AVX2
+    if (ScanWithAvx2())
+        return FindAvx2(S, Sep, N, Fins);
+#endif
+    return FindFirst<TScanBase>(S.data(), S.size(), Sep, N, Fins);
 }

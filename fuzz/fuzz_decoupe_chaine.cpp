@@ -1,9 +1,11 @@
 // DecoupeChaine on arbitrary bytes: the fields of the tests' reference, whose
 // count follows the separators and which joined back give the string, and an
-// earlier call leaves nothing; cut up to a bound, the first of them.
+// earlier call leaves nothing; cut up to a bound, the first of them; the
+// separators found without a list by each compare, where those fields end.
 #include "fuzz/FuzzCheck.h"
 
 #include "core/UFoncGen.h"
+#include "rtl/Scanner.h"
 #include "rtl/SysUtils.h"
 #include "reference/Reference.h"
 
@@ -14,6 +16,26 @@
 #include <vector>
 
 namespace {
+
+using TFind = bool (*)(std::string_view, char, std::size_t, std::uint64_t*);
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 bool FindAvx2(std::string_view s, char a, std::size_t n, std::uint64_t* places) {
+    return FindFirst<TScanAvx2>(s.data(), s.size(), a, n, places);
+}
+#endif
+const std::vector<TFind>& Finds() {
+    static const std::vector<TFind> finds = [] {
+        std::vector<TFind> f = {TrouverSeparateurs, [](std::string_view s, char a, std::size_t n, std::uint64_t* places) {
+                                    return FindFirst<TScanBase>(s.data(), s.size(), a, n, places);
+                                }};
+#if R2Q_SCAN_AVX2
+        if (ScanWithAvx2())
+            f.push_back(FindAvx2);
+#endif
+        return f;
+    }();
+    return finds;
+}
 
 void CheckSplit(const AnsiString& s, char sep, TStringList& list) {
     const AnsiString before = s;
@@ -55,6 +77,21 @@ void CheckSplit(const AnsiString& s, char sep, TStringList& list) {
         std::vector<std::string> first = whole;
         first.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(premiers, 0, static_cast<std::int64_t>(whole.size()))));
         FUZZ_CHECK(HoldsExactly(list, first));
+    }
+
+    // The separators found without a list, by the run's choice and by each
+    // compare this processor runs: where the whole cut's fields end.
+    std::vector<std::uint64_t> fins(std::max<std::size_t>(16, seps + 1) + kPlaceSeparateurs);
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{16}, seps, seps + 1}) {
+        for (TFind find : Finds()) {
+            const bool found = find(s, sep, n, fins.data());
+            FUZZ_CHECK(found == (n <= seps));
+            for (std::size_t k = 0; found && k < n; ++k) {
+                const std::uint64_t debut = k == 0 ? 0 : fins[k - 1] + 1;
+                FUZZ_CHECK(fins[k] < s.size() && s[fins[k]] == sep);
+                FUZZ_CHECK(s.compare(debut, fins[k] - debut, whole[k]) == 0);
+            }
+        }
     }
 }
 

@@ -61,7 +61,7 @@ R2Q_ALWAYS_INLINE void CutLines(TStringList& list, const char* bytes, std::size_
     std::uint64_t crBefore = 0;  // the byte before the block is a CR
     TStringList::TAppender lines(list);
     ForEachBlock2<Scan>(bytes, size, '\r', '\n', [&](std::size_t at, std::uint64_t cr, std::uint64_t lf) {
-        lines.template Add<Scan::kCountsBits ? 2 : 0>(at, cr | (lf & ~(cr << 1 | crBefore)));
+        lines.template Add<Scan::kCountsBits ? 1 : 0>(at, cr | (lf & ~(cr << 1 | crBefore)));
         crBefore = cr >> 63;
     });
 }

@@ -128,3 +128,31 @@ R2Q_ALWAYS_INLINE void ForEachBlock2(const char* s, std::size_t n, char a, char 
         found(at, ma & keep, mb & keep);
     }
 }
+
+// Room FindFirst needs past its n places: a block's are written before
+// they are counted.
+inline constexpr std::size_t kFindRoom = 64;
+
+// Writes the places of the first n bytes of s equal to a, as offsets in
+// order, into places (room for n + kFindRoom); gives whether s holds n of
+// them. s beyond the n-th is not read. Where the processor counts bits in
+// one instruction, a block's first 8 go in without a test each, the count
+// then taken.
+template <class Scan>
+R2Q_ALWAYS_INLINE bool FindFirst(const char* s, std::size_t size, char a, std::size_t n, std::uint64_t* places) {
+    constexpr int kAhead = Scan::kCountsBits ? 8 : 0;
+    static_assert(kAhead <= kFindRoom);
+    std::size_t count = 0;
+    ForEachBlockUntil<Scan>(s, size, a, [&](std::size_t at, std::uint64_t hits) {
+        std::uint64_t* next = places + count;
+        count += static_cast<std::size_t>(__builtin_popcountll(hits));
+        // The top bit makes what is written once hits has none left defined
+        // without a test; it is not counted.
+        for (int k = 0; k < kAhead; ++k, hits &= hits - 1)
+            next[k] = at + static_cast<unsigned>(__builtin_ctzll(hits | std::uint64_t{1} << 63));
+        for (next += kAhead; hits; hits &= hits - 1)
+            *next++ = at + static_cast<unsigned>(__builtin_ctzll(hits));
+        return count >= n;
+    });
+    return count >= n;
+}

@@ -3,10 +3,13 @@
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
 #include "reference/Cases.h"
+#include "reference/Reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -32,6 +35,65 @@ TEST(ConvertirFichier, EveryRecordBecomesOneCrLfLineWhateverTheInputLineEnds) {
     ConvertirFichier(dir.Name("in.csv"), dir.Name("out.csv"));
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), cases::MixedLineEnds().output);
     EXPECT_EQ(dir.Entries().size(), 2u);
+}
+
+// Records of 16 fields and more (the run cuts those of 17 and more without a
+// list), of any bytes but ';', CR and LF, values about the lengths copied
+// as one word, up to the file's last byte: the reference's bytes, and a
+// record short of a field anywhere names it on its own line.
+TEST(ConvertirFichier, RecordsOfEveryFieldCountConvertAsTheReferenceSays) {
+    std::mt19937 draw(36);
+    const char* const codes[] = {"\"CP\"", "\"TPS\"", "\"CM2\"", "CP", "\"cp\"", ""};
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::string input = "heading\r\n";
+    for (int r = 0; r < 1500; ++r) {
+        const int fields = 16 + static_cast<int>(draw() % 30);
+        for (int f = 0; f < fields; ++f) {
+            if (f)
+                input += ';';
+            if (f == 14 && r % 7 != 6) {
+                input += codes[draw() % std::size(codes)];
+                continue;
+            }
+            // A last field left empty would be no field (16 fields: field 15 missing).
+            const std::size_t n = (draw() % 4 == 0 ? 28 + draw() % 10 : draw() % 70) + (f == fields - 1);
+            for (std::size_t k = 0; k < n; ++k) {
+                const char c = static_cast<char>(draw());
+                input += (c == ';' || c == '\r' || c == '\n') ? '\0' : c;
+            }
+        }
+        if (r < 1499)
+            input += ends[draw() % std::size(ends)];
+    }
+    const reference::TFileResult ref = reference::ConvertFile(input);
+    ASSERT_EQ(ref.missingField, -1);
+    {
+        TempDir dir;
+        WriteBytes(dir.Path() / "in.csv", input);
+        ConvertirFichier(dir.Name("in.csv"), dir.Name("out.csv"));
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), *ref.output);
+    }
+    // One record cut short, early or last: the first field it lacks.
+    for (const std::string& shortRecord : {Record("\"CP\"", 14), Record("\"CP\"", 15) + ";", Record("\"CP\"", 2)}) {
+        for (bool last : {false, true}) {
+            const std::string broken = last ? input + "\r\n" + shortRecord
+                                            : "heading\r\n" + shortRecord + "\r\n" + input.substr(9);
+            const reference::TFileResult failed = reference::ConvertFile(broken);
+            ASSERT_GE(failed.missingField, 0);
+            TempDir dir;
+            WriteBytes(dir.Path() / "in.csv", broken);
+            std::int64_t ligne = -1;
+            std::string message = "(no error)";
+            try {
+                ConvertirFichier(dir.Name("in.csv"), dir.Name("out.csv"), &ligne);
+            } catch (const Exception& e) {
+                message = e.Message;
+            }
+            EXPECT_EQ(message, reference::IndexMessage(failed.missingField)) << shortRecord;
+            EXPECT_EQ(ligne, last ? 1501 : 1) << shortRecord;
+            EXPECT_FALSE(test::fs::exists(dir.Path() / "out.csv"));
+        }
+    }
 }
 
 TEST(ConvertirFichier, NulBytesAreOrdinaryBytesOfTheirLine) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -106,6 +107,50 @@ TEST(DecoupeChaine, FirstFieldsOnlyAreWhatTheWholeCutBeginsWith) {
             std::vector<std::string> expected = Fields(whole);
             expected.resize(static_cast<std::size_t>(std::min<std::int64_t>(premiers, whole.Count())));
             ASSERT_EQ(Fields(reused), expected) << input << " " << premiers;
+        }
+    }
+}
+
+// The separators' places, read from DecoupeChaine's fields: field k ends at
+// the k-th, for every field but a last one without a separator after it.
+std::vector<std::uint64_t> Places(const std::string& s) {
+    std::vector<std::uint64_t> places;
+    for (std::size_t p = 0; p < s.size(); ++p)
+        if (s[p] == ';')
+            places.push_back(p);
+    return places;
+}
+
+TEST(TrouverSeparateurs, FindsTheFirstNWhereTheFieldsEnd) {
+    // Splits' cases, then separators packed into blocks (more than a block
+    // holds ahead of its count), spread over them, and about their edges.
+    std::vector<std::string> inputs;
+    for (const cases::TSplit& split : cases::Splits())
+        inputs.push_back(split.input);
+    for (std::size_t n : {15, 16, 17, 63, 64, 65, 127, 128, 129, 300}) {
+        for (std::size_t step : {1, 2, 7, 13, 31}) {
+            std::string s = Text(n, 'a');
+            for (std::size_t p = step - 1; p < n; p += step)
+                s[p] = ';';
+            inputs.push_back(s);
+            inputs.push_back(";" + s + ";");
+        }
+    }
+    for (const std::string& input : inputs) {
+        TStringList fields;
+        DecoupeChaine(input, fields, ';');
+        const std::vector<std::uint64_t> places = Places(input);
+        for (std::size_t n = 0; n <= places.size() + 1; ++n) {
+            std::vector<std::uint64_t> fins(n + kPlaceSeparateurs, 0xDEAD);
+            const bool found = TrouverSeparateurs(input, ';', n, fins.data());
+            ASSERT_EQ(found, n <= places.size()) << input << " " << n;
+            if (!found)
+                continue;
+            for (std::size_t k = 0; k < n; ++k) {
+                ASSERT_EQ(fins[k], places[k]) << input << " " << n << " " << k;
+                const std::uint64_t debut = k == 0 ? 0 : fins[k - 1] + 1;
+                ASSERT_EQ(input.substr(debut, fins[k] - debut), fields[static_cast<std::int64_t>(k)]) << input << " " << k;
+            }
         }
     }
 }

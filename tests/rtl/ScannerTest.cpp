@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +100,75 @@ TEST(Scanner, TheAvx2CompareFindsWhatTheOtherFinds) {
     if (!ScanWithAvx2())
         GTEST_SKIP() << "this processor has no AVX2";
     ExpectEveryBlockAndTail<TScanAvx2>();
+}
+#endif
+
+// FindFirst by each compare this processor runs, the places it found or
+// nothing when s holds fewer than n; what lies past the n-th is not looked at.
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 bool FindFirstAvx2(const char* s, std::size_t size, char a, std::size_t n, std::uint64_t* places) {
+    return FindFirst<TScanAvx2>(s, size, a, n, places);
+}
+#endif
+std::vector<std::vector<std::size_t>> FoundFirst(const char* s, std::size_t size, char a, std::size_t n) {
+    using TFind = bool (*)(const char*, std::size_t, char, std::size_t, std::uint64_t*);
+    std::vector<TFind> finds = {[](const char* s, std::size_t size, char a, std::size_t n, std::uint64_t* places) {
+        return FindFirst<TScanBase>(s, size, a, n, places);
+    }};
+#if R2Q_SCAN_AVX2
+    if (ScanWithAvx2())
+        finds.push_back(FindFirstAvx2);
+#endif
+    std::vector<std::vector<std::size_t>> each;
+    for (TFind find : finds) {
+        std::vector<std::uint64_t> places(n + kFindRoom, 0xDEAD);
+        each.emplace_back();
+        if (find(s, size, a, n, places.data()))
+            each.back().assign(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return each;
+}
+
+TEST(Scanner, FindFirstGivesTheFirstPlacesByEveryCompare) {
+    // Every length about the blocks' edges, bytes mostly separators (more in
+    // a block than are written ahead) or few.
+    for (std::size_t size = 0; size <= 200; ++size) {
+        for (unsigned seed : {1u, 2u}) {
+            std::string s = Bytes(size, seed * 1000 + static_cast<unsigned>(size));
+            if (seed == 2)
+                for (std::size_t k = 0; k < size; ++k)
+                    s[k] = k % 3 == 0 ? 'a' : ';';
+            const std::vector<std::size_t> all = Expected(s, ';', ';');
+            for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{40}, all.size(),
+                                  all.size() + 1}) {
+                std::vector<std::size_t> first;
+                if (n <= all.size())
+                    first.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+                for (const std::vector<std::size_t>& found : FoundFirst(s.data(), s.size(), ';', n))
+                    ASSERT_EQ(found, first) << size << " " << seed << " " << n;
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(Scanner, FindFirstReadsNothingPastTheBytes) {
+    // The bytes end where a page no one may read begins.
+    const long page = sysconf(_SC_PAGESIZE);
+    void* two = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(two, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(two) + page, page, PROT_NONE), 0);
+    char* const end = static_cast<char*>(two) + page;
+    for (std::size_t size : {1, 5, 63, 64, 65, 100, 130}) {
+        char* const s = end - size;
+        std::memset(s, 'a', size);
+        s[size / 2] = ';';
+        for (const std::vector<std::size_t>& found : FoundFirst(s, size, ';', 2))
+            EXPECT_TRUE(found.empty()) << size;
+        for (const std::vector<std::size_t>& found : FoundFirst(s, size, ';', 1))
+            EXPECT_EQ(found, std::vector<std::size_t>{size / 2}) << size;
+    }
+    munmap(two, 2 * page);
 }
 #endif
 
