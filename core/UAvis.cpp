@@ -50,7 +50,14 @@ std::vector<AnsiString> DetailsEchec(std::exception_ptr Erreur, const AnsiString
         if (e.Character != 0)
             details.push_back(Lieu(InputName, e.Line));
     } catch (const EInOutError& e) {
-        if (e.ErrorCode == WinError::ReadFault)
+        if (e.Left == TOutputLeft::AppendNotCutBack)
+            details.push_back("Un autre programme a \xE9" "crit dans le fichier de sortie, ou l'a raccourci, pendant "
+                              "l'ajout : il est laiss\xE9 tel quel, rien n'en a \xE9t\xE9 retir\xE9.");
+        else if (e.Left == TOutputLeft::NotTouched)
+            details.push_back("Ce syst\xE8me de fichiers copie ce qu'on y r\xE9\xE9" "crit (btrfs, par exemple) : le fichier de "
+                              "sortie ne peut y \xEAtre r\xE9\xE9" "crit en place sans risque de le perdre si le "
+                              "disque se remplit. Il n'a pas \xE9t\xE9 touch\xE9.");
+        else if (e.ErrorCode == WinError::ReadFault)
             details.push_back("L'extraction a chang\xE9 pendant sa lecture, ou n'a pas pu \xEAtre lue : rien n'a "
                               "\xE9t\xE9 \xE9" "crit.");
         else if (e.ErrorCode == WinError::SharingViolation)

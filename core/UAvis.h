@@ -29,6 +29,7 @@ AnsiString AvisMemeFichier();
 
 // The lines that follow a failed run's message (which stays first, as it
 // is): the input's name and the line of a failing record (the heading is
-// line 1), the words behind "Erreur E/S 30" and "32"; empty when there is
+// line 1), the words behind "Erreur E/S 30" and "32", what a failed output
+// was left as when not its former content; empty when there is
 // nothing to add. Ligne is ConvertirFichier's LigneEnCours. Erreur is not null.
 std::vector<AnsiString> DetailsEchec(std::exception_ptr Erreur, const AnsiString& InputName, std::int64_t Ligne);

@@ -37,14 +37,25 @@ std::uint64_t TStringList::EndInFullGroup(std::int64_t index) const {
 void TStringList::CloseGroup() {
     const std::uint64_t base = openBase_;
     const std::uint64_t last = open_[kGroup - 1] - base;
-    const unsigned shift = last <= 0xFF ? 0 : last <= 0xFFFF ? 1 : last <= 0xFFFFFFFF ? 2 : 3;
     const std::size_t at = ends_.size();
-    ends_.resize(at + (std::size_t{kGroup} << shift));
-    for (std::size_t k = 0; k < kGroup; ++k) {
-        const std::uint64_t offset = open_[k] - base;
-        std::memcpy(ends_.data() + at + (k << shift), &offset, std::size_t{1} << shift);
+    if (last < kBitsSpan) {
+        ends_.resize(at + (last / 64 + 1) * sizeof(std::uint64_t));  // zeros
+        unsigned char* const bits = ends_.data() + at;
+        for (std::size_t k = 0; k < kGroup; ++k) {
+            const std::uint64_t offset = open_[k] - base;
+            std::uint64_t word = Word(bits + offset / 64 * 8) | std::uint64_t{1} << (offset % 64);
+            std::memcpy(bits + offset / 64 * 8, &word, sizeof word);
+        }
+        groups_.push_back({base, at, kBits});
+    } else {
+        const unsigned shift = last <= 0xFFFF ? 1 : last <= 0xFFFFFFFF ? 2 : 3;
+        ends_.resize(at + (std::size_t{kGroup} << shift));
+        for (std::size_t k = 0; k < kGroup; ++k) {
+            const std::uint64_t offset = open_[k] - base;
+            std::memcpy(ends_.data() + at + (k << shift), &offset, std::size_t{1} << shift);
+        }
+        groups_.push_back({base, at, shift});
     }
-    groups_.push_back({base, at, shift});
     openBase_ = After(open_[kGroup - 1]);
     firstOpen_ += kGroup;
     // The ends that came in past the group begin the next one.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 struct TFileBytes;
@@ -20,9 +21,11 @@ struct TFileBytes;
 //
 // The ends are most of the list's memory, hence groups of 64 ends (one block
 // of the scanner), each end an offset from its group's base in the fewest
-// bytes, 1, 2, 4 or 8, that hold the group's last: with 4-byte ends, ten
-// million empty lines would take 40 MB of ends beside their 10 MB, beyond a
-// run's bound of twice its input plus 16 MiB; 8 bytes reach beyond 4 GiB.
+// bytes, 2, 4 or 8, that hold the group's last, or as bits of its span
+// when that is short: with 4-byte ends, ten million empty lines would take
+// 40 MB of ends beside their 10 MB, and with 1-byte ends a heading and 100
+// MiB of empty lines still 2.5 times the input at the peak, beyond a run's
+// bound of twice its input plus 16 MiB; 8 bytes reach beyond 4 GiB.
 class TStringList {
 public:
     TStringList();
@@ -158,22 +161,48 @@ private:
         return index >= firstOpen_ ? open_[index - firstOpen_] : EndInFullGroup(index);
     }
     std::uint64_t EndInFullGroup(std::int64_t index) const;
+    // A group whose last end is within 512 bytes of its base keeps its ends
+    // as bits, one for each byte of that span (8 to 64 bytes): a byte an
+    // end would make ends of empty or one-byte lines nearly as large as
+    // their input, and a run beyond its bound (shift kBits).
+    struct TEndBits {};
+    static constexpr unsigned kBits = 4;
+    static constexpr std::uint64_t kBitsSpan = 512;
+    static std::uint64_t Word(const unsigned char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
     // Calls f(offset type) for a group's width: one fixed-size load of
     // each width, no call to memcpy for a few bytes.
     template <class F>
     static void WithWidth(unsigned shift, F&& f) {
         switch (shift) {
-        case 0: f(std::uint8_t{}); break;
         case 1: f(std::uint16_t{}); break;
         case 2: f(std::uint32_t{}); break;
-        default: f(std::uint64_t{}); break;
+        case 3: f(std::uint64_t{}); break;
+        default: f(TEndBits{}); break;
         }
     }
     template <class Offset>
     static std::uint64_t OffsetAt(const unsigned char* ends, std::int64_t k) {
-        Offset offset;
-        std::memcpy(&offset, ends + k * static_cast<std::int64_t>(sizeof(Offset)), sizeof offset);
-        return offset;
+        if constexpr (std::is_same_v<Offset, TEndBits>) {
+            // The k-th bit set.
+            for (std::uint64_t at = 0;; at += 64, ends += sizeof(std::uint64_t)) {
+                std::uint64_t word = Word(ends);
+                const int count = std::popcount(word);
+                if (k < count) {
+                    for (; k > 0; --k)
+                        word &= word - 1;
+                    return at + static_cast<unsigned>(std::countr_zero(word));
+                }
+                k -= count;
+            }
+        } else {
+            Offset offset;
+            std::memcpy(&offset, ends + k * static_cast<std::int64_t>(sizeof(Offset)), sizeof offset);
+            return offset;
+        }
     }
     // Where the item after one that ends at end begins.
     std::uint64_t After(std::uint64_t end) const {
@@ -210,6 +239,25 @@ void TStringList::ForEachFrom(std::int64_t from, F&& f) const {
         const unsigned char* ends = ends_.data() + group.at;
         const std::uint64_t base = group.base;
         const std::int64_t stop = (index / kGroup + 1) * kGroup;
+        if (group.shift == kBits) {
+            // The bits in order, from the item's own on.
+            std::uint64_t at = 0;
+            const unsigned char* word = ends;
+            std::uint64_t bits = Word(word);
+            for (std::int64_t skip = index % kGroup; skip > 0; --skip) {
+                while (bits == 0)
+                    bits = Word(word += sizeof bits), at += 64;
+                bits &= bits - 1;
+            }
+            each(base, stop, [&](std::int64_t) {
+                while (bits == 0)
+                    bits = Word(word += sizeof bits), at += 64;
+                const std::uint64_t end = base + at + static_cast<unsigned>(std::countr_zero(bits));
+                bits &= bits - 1;
+                return end;
+            });
+            continue;
+        }
         // One loop for each width.
         WithWidth(group.shift, [&](auto zero) {
             each(base, stop, [&](std::int64_t k) { return base + OffsetAt<decltype(zero)>(ends, k); });

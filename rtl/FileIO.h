@@ -53,7 +53,8 @@ private:
 };
 
 // Each raises EInOutError with the system's code.
-void WriteAll(TFileHandle& file, const char* data, std::size_t size);
+// `written` counts every byte that went out, a failure's first ones too.
+void WriteAll(TFileHandle& file, const char* data, std::size_t size, std::uint64_t& written);
 void SyncFile(TFileHandle& file);
 // Space for `length` bytes at `from`, before they overwrite or follow the
 // former ones: a full disk or the file-size limit then fails with the former
@@ -62,6 +63,10 @@ void SyncFile(TFileHandle& file);
 void ReserveSpace(TFileHandle& file, std::uint64_t from, std::uint64_t length);
 // Ends the file at `length`.
 void CutFile(TFileHandle& file, std::uint64_t length);
+// Whether bytes written over the file's own take no more room than they
+// had, so that ReserveSpace's room holds an overwrite: false on a file
+// system that copies on write (btrfs), where nothing reserves it.
+bool OverwritesInPlace(const TFileHandle& file);
 // The open file's length now; 0 when the system cannot tell (a pipe).
 std::uint64_t FileLength(const TFileHandle& file);
 // Asks the system to start writing the given bytes to the disk without
@@ -124,8 +129,15 @@ public:
     // a signal from now on ends the program as a finished run.
     void Committed() noexcept;
     // Until ForgetCutBack, a signal that ends the run first ends `file` at
-    // `length`: an append being written goes, the file keeps its bytes.
-    void CutBackOnSignal(const TFileHandle& file, std::uint64_t length) noexcept;
+    // `length`, if it ends at `end` (nothing but this run's bytes after
+    // `length`): an append being written goes, the file keeps its bytes and
+    // any other program's. Called again as `end` moves.
+    void CutBackOnSignal(const TFileHandle& file, std::uint64_t length, std::uint64_t end) noexcept;
+    // WriteAll for an append begun at `from`, with the signals that cut it
+    // back held meanwhile: they find the file's length only with the count
+    // of what went out (CutBackOnSignal's `end`, moved after each write).
+    void WriteAppended(TFileHandle& file, const char* data, std::size_t size, std::uint64_t from,
+                       std::uint64_t& written);
     void ForgetCutBack() noexcept;
 
 private:

@@ -2,6 +2,20 @@
 // name and the create-and-retry loop, when to write in place (counted first,
 // written the second time), the order of the commit and the clean-up. The
 // system's part is behind rtl/FileIO.h.
+//
+// Its states, and the calls that move it on:
+//
+//   constructor --+--> Writing ------------------------ Commit --> Committed
+//                 |    (a temporary, later put in place)
+//                 +--> Counting -- WriteAgain --> Writing -- Commit --> Committed
+//                      (in place: only counted)  (in place)
+//   a call that raises ----------------------------------------> Failed
+//   destructor, from any state but Committed: the former file as it was
+//   (the temporary removed; an append cut back where only our bytes follow).
+//
+// Reserve: Counting or Writing. WriteAgain: Counting (true) or Writing
+// (false, nothing done). Commit: Writing. Any other call raises
+// std::logic_error and changes nothing: a caller's fault, not the system's.
 #include "rtl/OutputFile.h"
 
 #include "rtl/FileIO.h"
@@ -60,38 +74,65 @@ private:
     std::size_t size_ = 0, capacity_ = 0;
 };
 
+enum class TOutputState { Counting, Writing, Committed, Failed };
+
 // Members go in reverse order: the file is closed before the place removes
 // a temporary that was never put in place (Windows cannot delete an open file).
 struct TOutputFile::Impl {
     explicit Impl(const AnsiString& fileName) : place(fileName) {}
     ~Impl() {
-        if (appendFrom && !committed) {
-            // What this run appended goes: the file ends where it ended.
-            try {
-                if (file.IsOpen())
-                    CutFile(file, *appendFrom);
-            } catch (...) {
-            }
+        if (appendFrom && state != TOutputState::Committed && !appendSettled)
+            CutBackIfOnlyOurs();
+        if (appendFrom)
             place.ForgetCutBack();  // before the file closes
-        }
     }
 
     TOutputPlace place;
     TOutputKind kind = TOutputKind::NewFile;
     TFileHandle file;  // the temporary, or the output itself in place
     TWriteBuffer buffer;
-    bool counting = false;  // in place, the first time: the bytes are only counted
-    std::uint64_t counted = 0;
+    TOutputState state = TOutputState::Writing;
+    std::uint64_t counted = 0;                // Counting: the bytes given so far
     std::optional<std::uint64_t> appendFrom;  // an append's former length, once writing began
+    bool appendSettled = false;               // the failed append was cut back, or left as found
     std::uint64_t written = 0, handedToDisk = 0;
-    bool committed = false;
+
+    void Require(bool allowed, const char* call) const {
+        if (!allowed)
+            throw std::logic_error(std::string("TOutputFile::") + call + ": called in the wrong state");
+    }
 
     void Flush() {
         if (buffer.Size()) {
-            WriteAll(file, buffer.Data(), buffer.Size());
-            written += buffer.Size();
+            const std::size_t size = buffer.Size();
             buffer.Clear();
+            if (appendFrom)
+                place.WriteAppended(file, buffer.Data(), size, *appendFrom, written);
+            else
+                WriteAll(file, buffer.Data(), size, written);
         }
+    }
+
+    // What this run appended goes, where nothing but it follows the former
+    // end: another program's bytes, or a file cut meanwhile (a rotation),
+    // change the length, and the file is then left as it is. False then.
+    bool CutBackIfOnlyOurs() noexcept {
+        appendSettled = true;
+        try {
+            if (!file.IsOpen() || FileLength(file) != *appendFrom + written)
+                return false;
+            CutFile(file, *appendFrom);
+        } catch (...) {
+        }
+        return true;
+    }
+
+    // A failed write of an append: its message says when the file was left.
+    [[noreturn]] void FailAppend(EInOutError& e) {
+        state = TOutputState::Failed;
+        if (appendFrom && !CutBackIfOnlyOurs())
+            e.Left = TOutputLeft::AppendNotCutBack;
+        throw;
     }
 };
 
@@ -102,7 +143,7 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
     if (!IsReplaced(d.kind)) {
         // Nothing can take its place: written into, once everything has converted.
         d.file = std::move(existing);
-        d.counting = true;
+        d.state = TOutputState::Counting;
         return;
     }
     for (int attempt = 0;; ++attempt) {
@@ -121,7 +162,7 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
                 // written: written in place once everything has converted.
                 d.kind = TOutputKind::RewrittenFile;
                 d.file = std::move(existing);
-                d.counting = true;
+                d.state = TOutputState::Counting;
                 return;
             }
             throw EInOutError(code);
@@ -135,12 +176,21 @@ TOutputFile::~TOutputFile() = default;
 
 char* TOutputFile::Reserve(std::size_t n, std::size_t slack) {
     Impl& d = *impl_;
-    if (d.counting) {
+    if (d.state == TOutputState::Counting) {
         // Somewhere to put them, the same few bytes each time.
         d.counted += n;
         d.buffer.Clear();
+    } else if (d.state != TOutputState::Writing) {
+        d.Require(false, "Reserve");
     } else if (d.buffer.Size() + n + slack > kBufferSize) {
-        d.Flush();
+        try {
+            d.Flush();
+        } catch (EInOutError& e) {
+            d.FailAppend(e);
+        } catch (...) {
+            d.state = TOutputState::Failed;
+            throw;
+        }
         // Only while more is to come: the commit's sync follows the last flush.
         if (d.kind != TOutputKind::Device && d.written - d.handedToDisk >= kWriteBackStep) {
             const std::uint64_t base = d.appendFrom ? *d.appendFrom : 0;
@@ -155,10 +205,19 @@ char* TOutputFile::Reserve(std::size_t n, std::size_t slack) {
 
 bool TOutputFile::WriteAgain() {
     Impl& d = *impl_;
-    if (!d.counting)
+    d.Require(d.state == TOutputState::Counting || d.state == TOutputState::Writing, "WriteAgain");
+    if (d.state == TOutputState::Writing)
         return false;
-    d.counting = false;
+    d.state = TOutputState::Failed;  // until writing may begin
     d.buffer.Clear();
+    // Where an overwrite needs room that nothing reserves, the former bytes
+    // could not stay whole: refused before a byte is written.
+    if (d.kind == TOutputKind::RewrittenFile && d.counted > 0 && FileLength(d.file) > 0 &&
+        !OverwritesInPlace(d.file)) {
+        EInOutError refused(WinError::AccessDenied);
+        refused.Left = TOutputLeft::NotTouched;
+        throw refused;
+    }
     // Only now, with every record converted and the room made sure of, is
     // the output opened for writing and written in place.
     d.place.OpenForWriting(d.file);
@@ -170,7 +229,7 @@ bool TOutputFile::WriteAgain() {
         const std::uint64_t end = FileLength(d.file);
         ReserveSpace(d.file, end, d.counted);
         d.appendFrom = end;
-        d.place.CutBackOnSignal(d.file, end);  // a signal midway: the append goes too
+        d.place.CutBackOnSignal(d.file, end, end);  // a signal midway: the append goes too
         break;
     }
     case TOutputKind::NewFile:
@@ -178,13 +237,14 @@ bool TOutputFile::WriteAgain() {
     case TOutputKind::Device:
         break;
     }
+    d.state = TOutputState::Writing;
     return true;
 }
 
 void TOutputFile::Commit() {
     Impl& d = *impl_;
-    if (d.counting)
-        throw std::logic_error("TOutputFile::Commit: the bytes were counted, never written (WriteAgain)");
+    d.Require(d.state == TOutputState::Writing, "Commit");
+    d.state = TOutputState::Failed;  // until it is done
     switch (d.kind) {
     case TOutputKind::NewFile:
     case TOutputKind::ReplacedFile:
@@ -192,7 +252,7 @@ void TOutputFile::Commit() {
         SyncFile(d.file);
         d.file.Close();
         d.place.Replace();
-        d.committed = true;
+        d.state = TOutputState::Committed;
         // The new content is in place already: a folder that cannot be
         // synced is no failure of the conversion.
         d.place.SyncFolder();
@@ -203,8 +263,12 @@ void TOutputFile::Commit() {
         SyncFile(d.file);
         break;
     case TOutputKind::AppendedFile:
-        d.Flush();
-        SyncFile(d.file);
+        try {
+            d.Flush();
+            SyncFile(d.file);
+        } catch (EInOutError& e) {
+            d.FailAppend(e);
+        }
         d.place.ForgetCutBack();  // before the file closes: its number may be another's
         break;
     case TOutputKind::Device:
@@ -212,6 +276,6 @@ void TOutputFile::Commit() {
         break;
     }
     d.file.Close();
-    d.committed = true;
+    d.state = TOutputState::Committed;
     d.place.Committed();
 }

@@ -20,8 +20,12 @@
 // are only counted, so that a record that fails to convert leaves the place
 // untouched; WriteAgain then makes sure the place can take them all (the
 // space reserved or seen free, the file-size limit) and the second time they
-// are written. An append that fails is cut back to its former length.
-// Every failure raises EInOutError with the system's code.
+// are written. An append that fails is cut back to its former length when
+// nothing but its own bytes follow it; otherwise it is left as it is, and
+// the error says so (EInOutError::Left).
+// Every failure raises EInOutError with the system's code; a call in a
+// state that does not take it (the states are drawn at the top of
+// OutputFile.cpp) raises std::logic_error.
 class TOutputFile {
 public:
     static constexpr std::size_t kBufferSize = 64 * 1024;

@@ -35,8 +35,10 @@ public:
     // length, is copied (raises std::bad_alloc when it cannot be).
     void Register(int folder, const char* name);
     // Until ForgetCutBack or Forget, the handler also ends the file `fd` at
-    // `length`: an append being written goes, the file keeps its bytes.
-    void CutBackOnSignal(int fd, off_t length) noexcept;
+    // `length` if it then ends at `end`: an append being written goes, the
+    // file keeps its bytes; another program's write or cut meanwhile (the
+    // length is not `end`) leaves the file as it is.
+    void CutBackOnSignal(int fd, off_t length, off_t end) noexcept;
     void ForgetCutBack() noexcept;
     // The handler does nothing more for this scope.
     void Forget() noexcept;
@@ -52,6 +54,7 @@ public:
         std::unique_ptr<char[]> name;  // the temporary, or none
         int cutFd = -1;                // the append to cut back, or none
         off_t cutLength = 0;
+        volatile off_t cutEnd = 0;     // the length the file has with only our bytes appended
         bool linked = false;
         TEntry* next = nullptr;
         TEntry* previous = nullptr;

@@ -39,6 +39,9 @@ EFOpenError::EFOpenError(const AnsiString& fileName)
 EInOutError::EInOutError(int errorCode)
     : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode) {}
 
+EInOutError::EInOutError(int systemCode, const AnsiString& systemWords)
+    : Exception("Erreur E/S " + std::to_string(systemCode) + " : " + systemWords), ErrorCode(systemCode) {}
+
 AnsiString InOutErrorMessage(int errorCode) {
     switch (errorCode) {
     case 2: return "Fichier introuvable";

@@ -27,12 +27,25 @@ public:
     explicit EFOpenError(const AnsiString& fileName);
 };
 
+// What a failed output was left as, where it is not simply its former
+// content: the lines after the message say it (core/UAvis).
+enum class TOutputLeft {
+    AsBefore,         // the rule: the former content, whole
+    AppendNotCutBack, // another program wrote to or cut the file during the append: nothing taken away
+    NotTouched,       // refused before a byte was written: the file system cannot keep it whole in place
+};
+
 // A file that cannot be created, written or closed. ErrorCode is a Windows
-// file-interface code; it alone chooses the message.
+// file-interface code, which alone chooses the message; or, for a system
+// error no such code stands for, the system's own, its words kept.
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int errorCode);
+    // "Erreur E/S CODE : WORDS", as the system says it: never another
+    // error's code or words.
+    EInOutError(int systemCode, const AnsiString& systemWords);
     int ErrorCode;
+    TOutputLeft Left = TOutputLeft::AsBefore;
 };
 
 AnsiString InOutErrorMessage(int errorCode);
@@ -68,6 +81,7 @@ constexpr int AccessDenied = 5;
 constexpr int WriteFault = 29;
 constexpr int ReadFault = 30;
 constexpr int SharingViolation = 32;
+constexpr int FileExists = 80;
 constexpr int DiskFull = 101;   // the run-time library's own "disk full"
 constexpr int FilenameExcedRange = 206;
 }  // namespace WinError

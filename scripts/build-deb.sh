@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/deb/rivo2quildo_<version>_amd64.deb: both
 # programs, the offline page, the menu entry, the icon, the AppStream
-# metainfo and the manual pages, from a Release build with Debian's hardening flags.
+# metainfo and the manual pages, from a Release build with Debian's hardening
+# flags, and build/deb/SHA256SUMS of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/reproducible.sh
 build=build/deb
 scripts/install-deps.sh base gui deb
 # The page first: its own compiler, its own flags.
@@ -22,4 +24,5 @@ cmake --build "$build"
 rm -f "$build"/rivo2quildo_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/rivo2quildo_*_amd64.deb)
+r2q_sha256sums "$build" "$(basename "$deb")"
 printf '%s: %s bytes\n' "$deb" "$(stat -c %s "$deb")"

@@ -9,7 +9,9 @@ groups=("$@")
 pkgs=()
 for g in "${groups[@]}"; do
   case "$g" in
-    base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time acl attr e2fsprogs) ;;
+    # The file systems the output suites mount: ext2, btrfs, FAT through FUSE.
+    base) pkgs+=(cmake ninja-build g++ googletest libgtest-dev python3 time acl attr e2fsprogs
+                 btrfs-progs dosfstools fusefat) ;;
     gui) pkgs+=(qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick qt6-translations-l10n openbox
                 librsvg2-bin dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
                 orca speech-dispatcher speech-dispatcher-espeak-ng xdotool procps
@@ -19,7 +21,8 @@ for g in "${groups[@]}"; do
                     librsvg2-bin icoutils) ;;
     fuzz) pkgs+=(clang libclang-rt-14-dev valgrind) ;;
     bench) pkgs+=(libbenchmark-dev mawk gawk time hyperfine) ;;
-    deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db) ;;
+    # diffoscope shows where two builds of a release differ.
+    deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db diffoscope-minimal) ;;
     # The page's compiler, node for its tests, the two browsers they drive
     # (puppeteer-core comes from npm at test time), and a network namespace.
     web) pkgs+=(emscripten chromium firefox-esr iproute2 util-linux)

@@ -4,7 +4,8 @@
 // Reading an input takes its block (the page puts each input in for one run):
 // a large file is never held twice. The output policy runs unchanged: a
 // temporary name, then one rename at the commit.
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, and
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile,
+// OverwritesInPlace, FileLength, and
 // TOutputPlace (NewFile or ReplacedFile only), whose Impl is the output's name and its temporary's.
 #include "rtl/FileIO.h"
 
@@ -64,7 +65,10 @@ void TFileHandle::CloseQuietly() noexcept {
 void TFileHandle::Close() { CloseQuietly(); }
 
 // A lack of memory is std::bad_alloc, which the front ends show as such.
-void WriteAll(TFileHandle& file, const char* data, std::size_t size) { FileOf(file).Append(data, size); }
+void WriteAll(TFileHandle& file, const char* data, std::size_t size, std::uint64_t& written) {
+    FileOf(file).Append(data, size);
+    written += size;
+}
 
 // Memory is as durable as it gets: there is no disk behind it.
 void SyncFile(TFileHandle&) {}
@@ -73,6 +77,8 @@ void StartWriteBack(TFileHandle&, std::uint64_t, std::uint64_t) noexcept {}
 void ReserveSpace(TFileHandle&, std::uint64_t, std::uint64_t) {}
 
 void CutFile(TFileHandle& file, std::uint64_t length) { FileOf(file).Cut(length); }
+
+bool OverwritesInPlace(const TFileHandle&) { return true; }
 
 std::uint64_t FileLength(const TFileHandle& file) { return FileOf(file).Size(); }
 
@@ -132,5 +138,9 @@ void TOutputPlace::SyncFolder() noexcept {}
 
 // A page has no signals, and nothing is ever written in place or appended.
 void TOutputPlace::Committed() noexcept {}
-void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t) noexcept {}
+void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t, std::uint64_t) noexcept {}
+void TOutputPlace::WriteAppended(TFileHandle& file, const char* data, std::size_t size, std::uint64_t,
+                                 std::uint64_t& written) {
+    WriteAll(file, data, size, written);
+}
 void TOutputPlace::ForgetCutBack() noexcept {}

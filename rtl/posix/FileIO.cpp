@@ -4,7 +4,8 @@
 // walk ends (a folder's name, the program's descriptor, a name in /proc).
 // Names arrive as Windows-1252 and reach the system as UTF-8.
 // Every call goes through SysCalls().
-// Implements: TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, TOutputPlace.
+// Implements: TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, OverwritesInPlace,
+// FileLength, TOutputPlace.
 #include "rtl/FileIO.h"
 #include "rtl/posix/FileIO.h"
 
@@ -12,6 +13,7 @@
 #include "rtl/SysUtils.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
@@ -42,14 +44,22 @@ int WinCode(int err, TDirection direction) {
     case EBUSY:
     case EWOULDBLOCK:  // a lease another reader holds on it
         return WinError::SharingViolation;
+    case EEXIST: return WinError::FileExists;
     case ENAMETOOLONG: return WinError::FilenameExcedRange;
-    default:
-        // A raw errno would read as an unrelated Windows code (EIO is 5).
-        return direction == TDirection::Writing ? WinError::WriteFault : WinError::ReadFault;
+    case EIO: return direction == TDirection::Writing ? WinError::WriteFault : WinError::ReadFault;
+    case EPIPE: return WinError::WriteFault;  // as Windows reports a closed pipe's write
+    default: return 0;
     }
 }
 
-[[noreturn]] void Fail(int err, TDirection direction) { throw EInOutError(WinCode(err, direction)); }
+[[noreturn]] void Fail(int err, TDirection direction) {
+    if (const int code = WinCode(err, direction))
+        throw EInOutError(code);
+    // No Windows code stands for it: its own number and words, not another's
+    // (a raw errno as a Windows code would read as an unrelated one: EIO is 5).
+    const char* words = strerrordesc_np(err);
+    throw EInOutError(err, words ? words : "");
+}
 
 int OpenAtRetrying(int dir, const char* path, int flags, mode_t mode) {
     return Retrying([&] { return Sys().openat(dir, path, flags, mode); });
@@ -82,13 +92,14 @@ void TFileHandle::Close() {
         Fail(errno, TDirection::Writing);
 }
 
-void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
+void WriteAll(TFileHandle& file, const char* data, std::size_t size, std::uint64_t& written) {
     while (size > 0) {
         const ssize_t n = Retrying([&] { return Sys().write(FdOf(file), data, size); });
         if (n < 0)
             Fail(errno, TDirection::Writing);
         if (n == 0)
             Fail(ENOSPC, TDirection::Writing);
+        written += static_cast<std::uint64_t>(n);
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -154,6 +165,19 @@ void CutFile(TFileHandle& file, std::uint64_t length) {
         Fail(errno, TDirection::Writing);
 }
 
+bool OverwritesInPlace(const TFileHandle& file) {
+    // Those that copy every block written (btrfs, ZFS, bcachefs): a
+    // reservation there covers only what follows the file's end.
+    constexpr long kCopyOnWrite[] = {0x9123683e, 0x2fc12fc1, 0xca451a4e};
+    long kind = 0;
+    if (Sys().fstatfs(FdOf(file), &kind) != 0)
+        Fail(errno, TDirection::Writing);
+    for (long cow : kCopyOnWrite)
+        if (kind == cow)
+            return false;
+    return true;
+}
+
 std::uint64_t FileLength(const TFileHandle& file) {
     struct stat st;
     if (Sys().fstat(FdOf(file), &st) != 0)
@@ -210,8 +234,21 @@ void TOutputPlace::SyncFolder() noexcept {
 void TOutputPlace::Committed() noexcept {
     std::visit([](auto& place) { place.Committed(); }, impl_->place);
 }
-void TOutputPlace::CutBackOnSignal(const TFileHandle& file, std::uint64_t length) noexcept {
-    std::visit([&](auto& place) { place.CutBackOnSignal(FdOf(file), static_cast<off_t>(length)); }, impl_->place);
+void TOutputPlace::CutBackOnSignal(const TFileHandle& file, std::uint64_t length, std::uint64_t end) noexcept {
+    std::visit([&](auto& place) {
+        place.CutBackOnSignal(FdOf(file), static_cast<off_t>(length), static_cast<off_t>(end));
+    }, impl_->place);
+}
+void TOutputPlace::WriteAppended(TFileHandle& file, const char* data, std::size_t size, std::uint64_t from,
+                                 std::uint64_t& written) {
+    const TCleaningSignalsHeld held;
+    try {
+        WriteAll(file, data, size, written);
+    } catch (...) {
+        CutBackOnSignal(file, from, from + written);
+        throw;
+    }
+    CutBackOnSignal(file, from, from + written);
 }
 void TOutputPlace::ForgetCutBack() noexcept {
     std::visit([](auto& place) { place.ForgetCutBack(); }, impl_->place);

@@ -23,7 +23,8 @@ inline TSysCalls& Sys() { return SysCalls(); }
 
 enum class TDirection { Reading, Writing };
 
-// The Windows code that chooses the user's message for an errno value.
+// The Windows code that chooses the user's message for an errno value; 0
+// when none stands for it (Fail then keeps the errno and its words).
 int WinCode(int err, TDirection direction);
 [[noreturn]] void Fail(int err, TDirection direction);
 
@@ -62,7 +63,7 @@ int Walk(const std::string& path, TWalked& walked);
 class TSignalledPlace {
 public:
     void Committed() noexcept { signals_.Committed(); }
-    void CutBackOnSignal(int fd, off_t length) noexcept { signals_.CutBackOnSignal(fd, length); }
+    void CutBackOnSignal(int fd, off_t length, off_t end) noexcept { signals_.CutBackOnSignal(fd, length, end); }
     void ForgetCutBack() noexcept { signals_.ForgetCutBack(); }
 
 protected:
@@ -98,13 +99,14 @@ public:
 private:
     int Folder() const { return FdOf(folder_); }
     TOutputKind NewFile();
+    int GiveFormerAccess(int former, int file);
 
     TFileHandle folder_;
     std::string leaf_;
     std::string temporary_;  // empty when none exists
     struct stat found_ {};   // what Check found there
     bool replacing_ = false;
-    mode_t mode_ = 0600;
+    mode_t mode_ = 0600;  // the former file's
     uid_t owner_ = 0;
     gid_t group_ = 0;
 };

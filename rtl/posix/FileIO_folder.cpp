@@ -206,11 +206,11 @@ bool ReadAttribute(int fd, const char* name, std::string& value) {
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
-// As cp -a: the former file's ACL and every extended attribute the system
-// lets us set. The ACL exactly: none when it had none, so that the entries
-// a folder's default ACL gave the new file go. False when the new file's
-// ACL may not be the former one's.
-bool CopyAttributes(int from, int to) {
+// As cp -a: every extended attribute the system lets us set, and the former
+// file's ACL exactly when `withAcl` (none when it had none, so that the
+// entries a folder's default ACL gave the new file go). False when the new
+// file's ACL may not be the former one's.
+bool CopyAttributes(int from, int to, bool withAcl) {
     // A system without extended attributes has no ACL either.
     std::string names;
     const ssize_t size = Sys().flistxattr(from, nullptr, 0);
@@ -221,19 +221,24 @@ bool CopyAttributes(int from, int to) {
     if (n < 0)
         return false;
     names.resize(static_cast<std::size_t>(n));
-    bool aclKept = true, hadAcl = false;
+    bool aclKept = true, aclSet = false;
     std::string value;
     for (std::size_t at = 0; at < names.size();) {
         const std::string name = names.c_str() + at;
         at += name.size() + 1;
+        const bool acl = name == kAccessAcl;
+        if (acl && !withAcl) {
+            aclKept = false;
+            continue;
+        }
         const bool copied = ReadAttribute(from, name.c_str(), value) &&
                             Sys().fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
-        if (name == kAccessAcl) {
-            hadAcl = true;
+        if (acl) {
+            aclSet = copied;
             aclKept = copied;
         }
     }
-    if (!hadAcl && Sys().fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+    if (!aclSet && Sys().fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
         return false;
     return aclKept;
 }
@@ -312,42 +317,61 @@ TCreated TFolderPlace::CreateTemporary(const std::string& suffix, const TFileHan
                                        int& code) {
     const std::string name = TemporaryName(leaf_, suffix);
     const TCleaningSignalsHeld held;
-    // O_EXCL: never an existing file, nor a link's target.
-    file = TFileHandle(
-        OpenAtRetrying(Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // O_EXCL: never an existing file, nor a link's target. A new output is
+    // made as any new file there (0666 under the umask, or the folder's
+    // default ACL, as cat > gives); a replacement private, until it has the
+    // former file's access.
+    file = TFileHandle(OpenAtRetrying(Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                      replacing_ ? 0600 : 0666));
     if (!file.IsOpen()) {
         const int err = errno;
         code = WinCode(err, TDirection::Writing);
         if (err == EEXIST)
             return TCreated::NameTaken;
-        return err == EACCES || err == EPERM || err == EROFS ? TCreated::Refused : TCreated::Failed;
+        if (err == EACCES || err == EPERM || err == EROFS)
+            return TCreated::Refused;
+        Fail(err, TDirection::Writing);
     }
     temporary_ = name;
     signals_.Register(Folder(), name.c_str());
-    // Never more access than before: the former owner and group where the
-    // system allows it (otherwise the file is ours, and the group's bits go
-    // with the group); without its exact ACL, the file is the owner's alone.
-    mode_t mode = mode_;
-    if (replacing_ && Sys().fchown(FdOf(file), owner_, group_) != 0 &&
-        Sys().fchown(FdOf(file), static_cast<uid_t>(-1), group_) != 0) {
-        struct stat st;
-        if (Sys().fstat(FdOf(file), &st) != 0 || st.st_gid != group_)
-            mode &= ~mode_t{070};
-    }
-    bool set = Sys().fchmod(FdOf(file), mode) == 0;
-    if (set && replacing_) {
-        if (!CopyAttributes(FdOf(existing), FdOf(file)))
-            set = Sys().fchmod(FdOf(file), mode & ~mode_t{077}) == 0;
-        else if (mode != mode_)
-            set = Sys().fchmod(FdOf(file), mode) == 0;  // again: the copied ACL gave the group's bits back
-    }
-    if (!set) {
-        code = WinCode(errno, TDirection::Writing);
+    if (!replacing_)
+        return TCreated::Yes;
+    if (const int err = GiveFormerAccess(FdOf(existing), FdOf(file))) {
         file.CloseQuietly();
         RemoveTemporary();
-        return TCreated::Failed;
+        Fail(err, TDirection::Writing);
     }
     return TCreated::Yes;
+}
+
+// Never more access than the former file's, at any instant: the temporary
+// stays private until its owner, group and ACL are the former's, and its
+// mode comes last. What cannot be carried over gives less access: a group
+// the system refuses takes its bits and the ACL (whose group entry it
+// names) with it; without its exact ACL, the file is the owner's alone.
+// 0, or the errno of the step that failed.
+int TFolderPlace::GiveFormerAccess(int former, int file) {
+    mode_t mode = mode_;
+    bool groupKept = true;
+    if (Sys().fchown(file, owner_, group_) != 0 && Sys().fchown(file, static_cast<uid_t>(-1), group_) != 0) {
+        struct stat st;
+        groupKept = Sys().fstat(file, &st) == 0 && st.st_gid == group_;
+    }
+    if (!groupKept)
+        mode &= ~mode_t{070};
+    if (!CopyAttributes(former, file, groupKept))
+        mode &= ~mode_t{077};
+    if (Sys().fchmod(file, mode) == 0)
+        return 0;
+    // A file system that keeps no modes (FAT, some FUSE ones: ENOSYS, EPERM
+    // on our own new file): the file as it makes it, as cp writes one, where
+    // that is no more open than the mode asked for.
+    const int err = errno;
+    struct stat st;
+    if ((err == ENOSYS || err == EPERM || err == EOPNOTSUPP) && Sys().fstat(file, &st) == 0 &&
+        (st.st_mode & 07777 & ~mode) == 0)
+        return 0;
+    return err;
 }
 
 void TFolderPlace::Replace() {
@@ -375,9 +399,7 @@ void TFolderPlace::SyncFolder() noexcept {
 }
 
 TOutputKind TFolderPlace::NewFile() {
-    const mode_t mask = Sys().umask();
-    if ((mask & ~mode_t{0777}) == 0)  // a mask no system gives leaves the owner's alone
-        mode_ = 0666 & ~mask;          // as a new file would get
+    replacing_ = false;
     return TOutputKind::NewFile;
 }
 

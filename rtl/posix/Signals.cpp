@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,7 +83,8 @@ void RemoveTemporaries(int sig) {
     for (const TOutputSignals::TEntry* e = gSignals.output.first; e; e = e->next) {
         if (e->name)
             Sys().unlinkat(e->folder, e->name.get(), 0);
-        if (e->cutFd >= 0)
+        struct stat st;
+        if (e->cutFd >= 0 && Sys().fstat(e->cutFd, &st) == 0 && st.st_size == e->cutEnd)
             Sys().ftruncate(e->cutFd, e->cutLength);
         removed = true;
     }
@@ -188,10 +190,15 @@ void TOutputSignals::Register(int folder, const char* name) {
     Link(entry_);
 }
 
-void TOutputSignals::CutBackOnSignal(int fd, off_t length) noexcept {
+void TOutputSignals::CutBackOnSignal(int fd, off_t length, off_t end) noexcept {
+    if (entry_.linked && entry_.cutFd == fd && entry_.cutLength == length) {
+        entry_.cutEnd = end;  // as each write ends: the handler reads one whole value
+        return;
+    }
     const TCleaningSignalsHeld held;
     entry_.cutFd = fd;
     entry_.cutLength = length;
+    entry_.cutEnd = end;
     Link(entry_);
 }
 

@@ -47,11 +47,6 @@ int SetAttribute(int fd, const char* name, const void* value, size_t size, int f
 }
 int RemoveAttribute(int fd, const char* name) { return ::fremovexattr(fd, name); }
 int FileSizeLimit(struct rlimit* limit) { return ::getrlimit(RLIMIT_FSIZE, limit); }
-mode_t FileMask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
 }  // namespace sysposix
 
 TSysCalls& SysCalls() {

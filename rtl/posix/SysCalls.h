@@ -31,7 +31,6 @@ int RemoveAttribute(int fd, const char* name);
 // The file-size limit (RLIMIT_FSIZE), as getrlimit gives it.
 int FileSizeLimit(struct rlimit* limit);
 // The process's file-creation mask, read without leaving it changed.
-mode_t FileMask();
 }  // namespace sysposix
 
 // X(name, the system's own call, its type)
@@ -63,7 +62,6 @@ mode_t FileMask();
     X(renameat, ::renameat, int(int fromDir, const char* from, int toDir, const char* to))  \
     X(unlinkat, ::unlinkat, int(int dir, const char* path, int flags))                      \
     X(geteuid, ::geteuid, uid_t())                                                          \
-    X(umask, sysposix::FileMask, mode_t())                                                  \
     X(sysconf, ::sysconf, long(int name))                                                   \
     X(mmap, ::mmap, void*(void* at, size_t length, int protection, int flags, int fd, off_t offset)) \
     X(munmap, ::munmap, int(void* at, size_t length))                                \

@@ -3,7 +3,8 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, FileLength, and
+// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile,
+// OverwritesInPlace, FileLength, and
 // TOutputPlace with its Impl.
 #include "rtl/FileIO.h"
 
@@ -75,7 +76,7 @@ void TFileHandle::Close() {
 }
 
 // A write that takes fewer bytes than asked is the run-time library's "disk full".
-void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
+void WriteAll(TFileHandle& file, const char* data, std::size_t size, std::uint64_t& total) {
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
@@ -83,6 +84,7 @@ void WriteAll(TFileHandle& file, const char* data, std::size_t size) {
             RaiseLastError();
         if (written == 0)
             throw EInOutError(WinError::DiskFull);
+        total += written;
         data += written;
         size -= written;
     }
@@ -118,6 +120,9 @@ void ReserveSpace(TFileHandle& file, std::uint64_t from, std::uint64_t length) {
 }
 
 void CutFile(TFileHandle& file, std::uint64_t length) { EndAt(file, length); }
+
+// NTFS writes a file's blocks where they are.
+bool OverwritesInPlace(const TFileHandle&) { return true; }
 
 std::uint64_t FileLength(const TFileHandle& file) { return SizeOf(file); }
 
@@ -260,5 +265,9 @@ void TOutputPlace::RemoveTemporary() noexcept { impl_->RemoveTemporary(); }
 void TOutputPlace::SyncFolder() noexcept { impl_->SyncFolder(); }
 // No signals here to change their meaning.
 void TOutputPlace::Committed() noexcept {}
-void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t) noexcept {}
+void TOutputPlace::CutBackOnSignal(const TFileHandle&, std::uint64_t, std::uint64_t) noexcept {}
+void TOutputPlace::WriteAppended(TFileHandle& file, const char* data, std::size_t size, std::uint64_t,
+                                 std::uint64_t& written) {
+    WriteAll(file, data, size, written);
+}
 void TOutputPlace::ForgetCutBack() noexcept {}

@@ -160,12 +160,21 @@ upgrade_to_newer() {
 }
 
 # The same or an older version over the newer one: refused, nothing changed.
-# (A second build of 1.0.1 has a product code of its own.)
+# A rebuild of the same files is the same package, byte for byte (run again
+# below); another package of 1.0.1, of other bytes, has a product code of its
+# own.
 refuse_same_and_older() {
-  local again=$work/rivo2quildo-1.0.1-again-x64.msi case what status
+  local again=$work/rivo2quildo-1.0.1-again-x64.msi other=$work/stage-other case what status
   # Wine hands back the Windows exit code modulo 256 (1603: installation failed).
   local refused=$((1603 % 256))
-  res/windows/build-msi.sh 1.0.1 "$stage" "$again" || fail "second 1.0.1 package built"
+  res/windows/build-msi.sh 1.0.1 "$stage" "$again" || fail "1.0.1 package rebuilt"
+  check "1.0.1 package rebuilt: the same bytes" cmp -s "$newer" "$again"
+  rm -rf "$other"
+  cp -r "$stage" "$other"
+  printf ' other' >>"$other/cli/rivo2quildo-cli.exe"
+  res/windows/build-msi.sh 1.0.1 "$other" "$again" || fail "another 1.0.1 package built"
+  check "another 1.0.1 package: a product code of its own" \
+    [ "$(table "$again" Property | sed -n 's/^ProductCode\t//p')" != "$(table "$newer" Property | sed -n 's/^ProductCode\t//p')" ]
   for case in "older:$msi" "same:$again"; do
     what=${case%%:*}
     msiexec_qn /i "${case#*:}" "$what"

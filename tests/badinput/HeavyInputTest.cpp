@@ -64,7 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HeavyInput, testing::Values(
     HeavyCase{"OneLineOfOneGibibyte", "x", std::size_t{1} << 30, ""},
     HeavyCase{"TenMillionEmptyLines", "\n", 10'000'000, "Indice de liste hors limites (0)"},
     HeavyCase{"TenMillionOneByteLines", "a\n", 20'000'000, "Indice de liste hors limites (2)"},
-    HeavyCase{"TwoHundredMegabytesOfTwoFieldLines", "a;b\n", 200'000'000, "Indice de liste hors limites (2)"}),
+    HeavyCase{"TwoHundredMegabytesOfTwoFieldLines", "a;b\n", 200'000'000, "Indice de liste hors limites (2)"},
+    // Large enough that 16 MiB no longer covers a byte of ends for each
+    // line, nor a copy of them as they grow.
+    HeavyCase{"HundredMebibytesOfEmptyLinesLf", "\n", 100 << 20, "Indice de liste hors limites (0)"},
+    HeavyCase{"HundredMebibytesOfEmptyLinesCr", "\r", 100 << 20, "Indice de liste hors limites (0)"},
+    HeavyCase{"HundredMebibytesOfEmptyLinesCrLf", "\r\n", 100 << 20, "Indice de liste hors limites (0)"},
+    HeavyCase{"HundredMebibytesOfEmptyAndOneByteLines", "\na\n", 3 * (35 << 20),
+              "Indice de liste hors limites (2)"}),
     [](const testing::TestParamInfo<HeavyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -165,6 +165,36 @@ TEST(Interrupted, ASignalMidAppendLeavesTheLogItsFormerBytes) {
     std::cout << interrupted << " of 3 appends interrupted midway\n";
 }
 
+// Another program appends to the log while the run does, then the signal
+// comes: the log is not cut, the other program's bytes stay.
+TEST(Interrupted, ASignalMidAppendKeepsWhatAnotherProgramAppended) {
+    const std::string theirs = "another program's line\n";
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        TLayout l(TSetup::FormerOutput);
+        const int held = ::open(l.file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const int other = ::open(l.file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_GE(other, 0);
+        const AnsiString name = "/proc/self/fd/" + std::to_string(held);
+        const pid_t pid = StartChild([&] { return Convertir(l.in.string(), name) ? 1 : 0; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::error_code ec;
+        while (fs::file_size(l.file, ec) <= kFormer.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_EQ(::write(other, theirs.data(), theirs.size()), static_cast<ssize_t>(theirs.size()));
+        ::kill(pid, sig);
+        const int status = WaitChild(pid);
+        ::close(held);
+        ::close(other);
+        const std::string log = ReadBytes(l.file);
+        EXPECT_TRUE(status == 0 || status == 128 + sig) << status;
+        EXPECT_EQ(log.compare(0, kFormer.size(), kFormer), 0) << "the former bytes changed";
+        EXPECT_NE(log.find(theirs), std::string::npos) << "a log of " << log.size() << " bytes without theirs";
+        EXPECT_EQ(l.Stray(), std::vector<std::string>{});
+    }
+}
+
 // The signal comes while the output is being put in place: the run has done
 // its work, and ends as a finished one.
 int RenameThenSignal(int fromDir, const char* from, int toDir, const char* to) {

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <utility>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -52,7 +54,75 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteErrno, testing::Values(
     ErrnoCase{EMFILE, "Trop de fichiers ouverts"}, ErrnoCase{ENFILE, "Trop de fichiers ouverts"},
     ErrnoCase{EBUSY, "Erreur E/S 32"}, ErrnoCase{ETXTBSY, "Erreur E/S 32"}, ErrnoCase{EWOULDBLOCK, "Erreur E/S 32"},
     ErrnoCase{ENAMETOOLONG, "Erreur E/S 206"}, ErrnoCase{ELOOP, "Nom de fichier incorrect"},
-    ErrnoCase{EIO, "Erreur E/S 29"}, ErrnoCase{EXDEV, "Erreur E/S 29"}));
+    ErrnoCase{EIO, "Erreur E/S 29"}, ErrnoCase{EPIPE, "Erreur E/S 29"}, ErrnoCase{EEXIST, "Erreur E/S 80"},
+    // No Windows code stands for these: the system's own code and words,
+    // never another error's.
+    ErrnoCase{EXDEV, "Erreur E/S 18 : Invalid cross-device link"},
+    ErrnoCase{ENOSYS, "Erreur E/S 38 : Function not implemented"},
+    ErrnoCase{EINVAL, "Erreur E/S 22 : Invalid argument"}));
+
+// A file system that keeps no modes (FAT, some FUSE ones) refuses chmod
+// with ENOSYS or EPERM: the replacement is written as cp writes a file, no
+// more open than the former one; any other refusal is a failure.
+TEST(OutputFaults, AFileSystemWithoutModesWritesTheFileNothingWidened) {
+    for (const int err : {ENOSYS, EPERM, EIO}) {
+        SCOPED_TRACE(std::strerror(err));
+        gErrno = err;
+        TempDir dir;
+        const auto out = dir.Path() / "out.csv";
+        WriteBytes(out, "former");
+        ::chmod(out.c_str(), 0644);
+        std::string message = "(no error)";
+        {
+            SysCallScope scope;
+            scope->fchmod = [](int, mode_t) {
+                errno = gErrno;
+                return -1;
+            };
+            message = Replace(dir.Name("out.csv"), "new");
+        }
+        EXPECT_EQ(message, err == EIO ? "Erreur E/S 29" : "(no error)");
+        EXPECT_EQ(ReadBytes(out), err == EIO ? "former" : "new");
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+        struct stat st;
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & ~mode_t{0644} & 07777, 0u) << "more open than the former file";
+    }
+}
+
+// Each call in a state that does not take it is refused and changes nothing
+// (counting: a device is counted first; failed: a write failed).
+TEST(TOutputFile, ACallInTheWrongStateIsRefusedOnPosix) {
+    {
+        TOutputFile out("/dev/null");
+        test::Write(out, "counted");
+        EXPECT_THROW(out.Commit(), std::logic_error) << "Commit while counting";
+        ASSERT_TRUE(out.WriteAgain());
+        test::Write(out, "counted");
+        out.Commit();
+    }
+    using TCall = void (*)(TOutputFile&);
+    const std::pair<const char*, TCall> calls[] = {
+        {"Reserve", [](TOutputFile& o) { o.Reserve(1); }},
+        {"WriteAgain", [](TOutputFile& o) { o.WriteAgain(); }},
+        {"Commit", [](TOutputFile& o) { o.Commit(); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        WriteBytes(dir.Path() / "out.csv", "former");
+        SysCallScope scope;
+        TOutputFile out(dir.Name("out.csv"));
+        scope->write = [](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        test::Write(out, "x");
+        EXPECT_THROW(test::Write(out, std::string(TOutputFile::kBufferSize, 'x')), EInOutError);
+        EXPECT_THROW(call(out), std::logic_error) << "after a failure";
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "former");
+    }
+}
 
 TEST(OutputFaults, EachStepOfTheReplaceFailsCleanly) {
     ExpectEachStepFailsCleanly({

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 namespace {
 
 using test::ReadBytes;
@@ -52,6 +55,26 @@ TEST(TOutputFile, NothingChangesUntilCommit) {
     out.Commit();
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new " + std::string(200000, 'n'));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+}
+
+// Once committed, every call is refused and the new content stays.
+TEST(TOutputFile, ACallInTheWrongStateIsRefused) {
+    using TCall = void (*)(TOutputFile&);
+    const std::pair<const char*, TCall> calls[] = {
+        {"Reserve", [](TOutputFile& o) { o.Reserve(1); }},
+        {"WriteAgain", [](TOutputFile& o) { o.WriteAgain(); }},
+        {"Commit", [](TOutputFile& o) { o.Commit(); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        TOutputFile out(dir.Name("out.csv"));
+        EXPECT_FALSE(out.WriteAgain()) << "written already: nothing to give again";
+        test::WriteAndCommit(out, "new");
+        EXPECT_THROW(call(out), std::logic_error);
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new");
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+    }
 }
 
 }  // namespace
