@@ -6,6 +6,7 @@
 #include "rtl/FileIdentity.h"
 #include "rtl/LoadFromFile.h"
 #include "rtl/OutputFile.h"
+#include "rtl/SysUtils.h"
 
 #include <array>
 #include <bit>
@@ -279,18 +280,32 @@ void Recompter(const TStringList& lignes, TStringList& champs, TCodesFrequents& 
 
 void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours,
                       TRapport* Rapport) {
+    // Written over, the extraction would be lost to its own conversion: the
+    // file the run opened is compared with what the output would write.
+    TFileIdentity lu;
     TStringList lignes;
-    const TInputEncoding encodage = LoadFromFile(lignes, InputName);
+    TInputEncoding encodage = TInputEncoding::Windows1252;
+    try {
+        encodage = LoadFromFile(lignes, InputName, &lu);
+    } catch (const EFOpenError&) {
+        // Opened, then refused for a writer: the run's own output (`>> in.csv`)?
+        if (lu.known && SameFile(lu, InputName, OutputName))
+            throw Exception(AvisMemeFichier());
+        throw;
+    }
     if (Rapport)
         Rapport->Encodage = encodage;
-    // Written over, the extraction would be lost to its own conversion.
-    if (SameFile(InputName, OutputName))
+    if (SameFile(lu, InputName, OutputName))
         throw Exception(AvisMemeFichier());
     const std::int64_t n = lignes.Count();
     if (RienAConvertir(n))
         return;  // an existing output stays as it is
 
     TOutputFile sortie(OutputName);
+    // Again on the file the output holds, before a byte is written: a name
+    // changed since the look above.
+    if (SameObject(lu, sortie.Target()))
+        throw Exception(AvisMemeFichier());
     TStringList champs;
     std::uint64_t fins[kChampsLus + kPlaceSeparateurs];
     TCodesFrequents codes;  // views into lignes

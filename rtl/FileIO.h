@@ -6,6 +6,7 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "rtl/FileIdentity.h"
 #include "rtl/ReadBlock.h"
 
 #include <cstddef>
@@ -20,7 +21,10 @@
 // makes the open fail, one that changes it meanwhile makes the read fail (see
 // docs/architecture.md on what POSIX allows). Raises EFOpenError when it cannot be
 // opened (a folder cannot be either), EInOutError when a read fails afterwards.
-TFileBytes ReadWholeFile(const AnsiString& fileName);
+// `opened`, when given, is set to the file once it is open and before it is
+// read (on POSIX; left unknown elsewhere): the caller knows which file it
+// was even when a writer then makes the open fail.
+TFileBytes ReadWholeFile(const AnsiString& fileName, TFileIdentity* opened = nullptr);
 
 // An open file or folder: a descriptor, or a HANDLE's value. The destructor
 // closes it and never throws; Close() reports a failed close.
@@ -73,6 +77,10 @@ std::uint64_t FileLength(const TFileHandle& file);
 // waiting for it, so that SyncFile finds less left to do. Only a hint: a
 // refusal changes nothing.
 void StartWriteBack(TFileHandle& file, std::uint64_t from, std::uint64_t length) noexcept;
+
+// The file a handle holds; raises EInOutError when the system cannot tell.
+// Unknown without a call where names are compared instead (Windows, memory).
+TFileIdentity IdentityOf(const TFileHandle& file);
 
 // How the output is written, from what stands at its place when the run
 // starts: the one vocabulary of the backends and the output policy.
@@ -144,6 +152,12 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// What an output of that name would write or replace now, found as
+// TOutputPlace finds it, without opening it for writing; unknown when
+// nothing stands there or the name cannot be followed (POSIX; unknown
+// elsewhere, see SameFile).
+TFileIdentity LookAtOutput(const AnsiString& fileName);
 
 // ".NAME.rivo2quildo-SUFFIX.tmp", NAME cut to leave room within a file name.
 template <class TString>

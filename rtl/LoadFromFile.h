@@ -6,9 +6,11 @@
 #include "rtl/InputEncoding.h"
 
 class TStringList;
+struct TFileIdentity;
 
 // Replaces list's content with the file's lines (TStringList::SetLines'
 // rules), its bytes read whole (ReadWholeFile) and decoded (DecodeInput)
 // first; gives DecodeInput's verdict. Raises what those raise: EFOpenError,
-// EInOutError, EEncodingError.
-TInputEncoding LoadFromFile(TStringList& list, const AnsiString& fileName);
+// EInOutError, EEncodingError. `opened`, when given, is ReadWholeFile's: the
+// file once open, known even when the open then fails.
+TInputEncoding LoadFromFile(TStringList& list, const AnsiString& fileName, TFileIdentity* opened = nullptr);

@@ -89,6 +89,7 @@ struct TOutputFile::Impl {
 
     TOutputPlace place;
     TOutputKind kind = TOutputKind::NewFile;
+    TFileIdentity target;  // what Check found there
     TFileHandle file;  // the temporary, or the output itself in place
     TWriteBuffer buffer;
     TOutputState state = TOutputState::Writing;
@@ -140,6 +141,8 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
     Impl& d = *impl_;
     TFileHandle existing;
     d.kind = d.place.Check(existing);
+    if (existing.IsOpen())
+        d.target = IdentityOf(existing);
     if (!IsReplaced(d.kind)) {
         // Nothing can take its place: written into, once everything has converted.
         d.file = std::move(existing);
@@ -173,6 +176,8 @@ TOutputFile::TOutputFile(const AnsiString& fileName) : impl_(std::make_unique<Im
 }
 
 TOutputFile::~TOutputFile() = default;
+
+const TFileIdentity& TOutputFile::Target() const { return impl_->target; }
 
 char* TOutputFile::Reserve(std::size_t n, std::size_t slack) {
     Impl& d = *impl_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rtl/AnsiString.h"
+#include "rtl/FileIdentity.h"
 
 #include <cstddef>
 #include <memory>
@@ -47,6 +48,9 @@ public:
     // cannot take them. False when they went out already.
     bool WriteAgain();
     void Commit();
+    // The file this output writes into or replaces, as its checks found it
+    // (unknown for a new file): compared with the input before a byte is written.
+    const TFileIdentity& Target() const;
 
 private:
     struct Impl;

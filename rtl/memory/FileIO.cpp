@@ -4,8 +4,8 @@
 // Reading an input takes its block (the page puts each input in for one run):
 // a large file is never held twice. The output policy runs unchanged: a
 // temporary name, then one rename at the commit.
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile,
-// OverwritesInPlace, FileLength, and
+// Implements: ReadWholeFile, IdentityOf, LookAtOutput, TFileHandle, WriteAll, SyncFile, StartWriteBack,
+// ReserveSpace, CutFile, OverwritesInPlace, FileLength, and
 // TOutputPlace (NewFile or ReplacedFile only), whose Impl is the output's name and its temporary's.
 #include "rtl/FileIO.h"
 
@@ -47,7 +47,7 @@ TMemoryFile& FileOf(const TFileHandle& file) {
 
 }  // namespace
 
-TFileBytes ReadWholeFile(const AnsiString& fileName) {
+TFileBytes ReadWholeFile(const AnsiString& fileName, TFileIdentity*) {
     const auto named = MemoryFiles().find(fileName);
     if (named == MemoryFiles().end())
         throw EFOpenError(fileName);
@@ -144,3 +144,7 @@ void TOutputPlace::WriteAppended(TFileHandle& file, const char* data, std::size_
     WriteAll(file, data, size, written);
 }
 void TOutputPlace::ForgetCutBack() noexcept {}
+
+// No two names for one file here (rtl/memory/FileIdentity.cpp).
+TFileIdentity IdentityOf(const TFileHandle&) { return {}; }
+TFileIdentity LookAtOutput(const AnsiString&) { return {}; }

@@ -3,4 +3,4 @@
 // overwrites nothing, and the download never replaces the chosen file.
 #include "rtl/FileIdentity.h"
 
-bool SameFile(const AnsiString&, const AnsiString&) { return false; }
+bool SameFile(const TFileIdentity&, const AnsiString&, const AnsiString&) { return false; }

@@ -5,7 +5,7 @@
 // Names arrive as Windows-1252 and reach the system as UTF-8.
 // Every call goes through SysCalls().
 // Implements: TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile, OverwritesInPlace,
-// FileLength, TOutputPlace.
+// FileLength, IdentityOf, LookAtOutput, TOutputPlace.
 #include "rtl/FileIO.h"
 #include "rtl/posix/FileIO.h"
 
@@ -193,12 +193,49 @@ struct TOutputPlace::Impl {
     std::variant<TFolderPlace, TDescriptorPlace, TOpenFilePlace> place;
 };
 
-TOutputPlace::TOutputPlace(const AnsiString& fileName) {
-    // "-", as for most commands: the standard output.
-    TWalked walked;
-    if (fileName == "-")
+namespace {
+
+// Where an output's name leads: 0, or the errno that stopped the walk. "-",
+// as for most commands, is the standard output, for the output only.
+int WalkOutput(const AnsiString& fileName, TWalked& walked) {
+    if (fileName == "-") {
         walked.descriptor = STDOUT_FILENO;
-    else if (const int err = Walk(Cp1252ToUtf8(fileName), walked))
+        return 0;
+    }
+    return Walk(Cp1252ToUtf8(fileName), walked);
+}
+
+TFileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+}  // namespace
+
+TFileIdentity IdentityOf(const TFileHandle& file) {
+    struct stat st;
+    if (Sys().fstat(FdOf(file), &st) != 0)
+        Fail(errno, TDirection::Writing);
+    return IdentityOf(st);
+}
+
+TFileIdentity LookAtOutput(const AnsiString& fileName) {
+    TWalked walked;
+    if (WalkOutput(fileName, walked) != 0)
+        return {};
+    struct stat st;
+    // What each place would take: the descriptor itself, the object a name
+    // of /proc stands for (the system follows it), or the leaf the walk
+    // left, which is no link.
+    const bool found = walked.descriptor >= 0 ? Sys().fstat(walked.descriptor, &st) == 0
+                       : walked.inProc ? Sys().fstatat(FdOf(walked.folder), walked.leaf.c_str(), &st, 0) == 0
+                                       : Sys().fstatat(FdOf(walked.folder), walked.leaf.c_str(), &st,
+                                                       AT_SYMLINK_NOFOLLOW) == 0;
+    return found ? IdentityOf(st) : TFileIdentity{};
+}
+
+TOutputPlace::TOutputPlace(const AnsiString& fileName) {
+    TWalked walked;
+    if (const int err = WalkOutput(fileName, walked))
         Fail(err, TDirection::Writing);
     if (walked.descriptor >= 0)
         impl_ = std::make_unique<Impl>(std::in_place_type<TDescriptorPlace>, walked.descriptor);

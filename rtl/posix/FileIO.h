@@ -1,8 +1,8 @@
 // The POSIX file backend's own header, shared by its parts and seen by no
 // other file: the error mapping, the shared-folder rule, the walk of a name,
 // and the kinds of output place. FileIO.cpp holds what they share and
-// chooses the place; FileIO_input.cpp the input, FileIO_folder.cpp the walk
-// and the folder place, FileIO_openfile.cpp the open-file places.
+// chooses the place; FileIO_input.cpp the input, FileIO_walk.cpp the walk,
+// FileIO_folder.cpp the folder place, FileIO_openfile.cpp the open-file places.
 #pragma once
 
 #ifndef _WIN32
@@ -42,10 +42,12 @@ void StatFolder(int folder, struct stat& st);
 
 // Where a name leads. From the starting folder (the current one, or /),
 // every part is opened relative to the one before it without following a
-// link (O_PATH | O_NOFOLLOW); each link met is judged by Planted and its text
-// followed by hand, 40 links at most in all; `..` is the parent of the folder
-// actually reached, as the system has it. The names of open files
-// (/dev/stdout, /dev/fd/N, /proc/self/fd/N...) lead to the descriptor itself.
+// link (O_PATH | O_NOFOLLOW); each link met is judged by Planted, then its
+// text followed by hand, except a link of /proc (/proc/PID/root, cwd,
+// fd/N...), which the system follows to the object it stands for; 40 links
+// at most in all. `..` is the parent of the folder actually reached, as the
+// system has it. The names of open files (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N..., N spelt as /proc has it) lead to the descriptor itself.
 struct TWalked {
     TFileHandle folder;   // the folder of the last part, opened as a path only
     std::string leaf;     // the last part: missing, or no link

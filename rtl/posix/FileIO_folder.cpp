@@ -1,188 +1,22 @@
-// POSIX file backend, the walk of a name and the folder place
-// (rtl/posix/FileIO.h's Walk and TFolderPlace): every part of a name opened
-// by handle and judged, then the output replaced by a temporary beside it
-// that takes the former file's mode, owner and ACL, every step relative to
-// the folder's descriptor.
+// POSIX file backend, the folder place (rtl/posix/FileIO.h's TFolderPlace):
+// the output replaced by a temporary beside it that takes the former file's
+// mode, owner and ACL, every step relative to the folder the walk ended on.
 #include "rtl/posix/FileIO.h"
 
 #include "rtl/SysUtils.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstddef>
-#include <deque>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #ifndef O_PATH
-#error "the walk of a name opens its parts as paths only (O_PATH)"
+#error "a former file that may not be read is looked at as a path only (O_PATH)"
 #endif
 
 namespace posixio {
-
-namespace {
-
-constexpr int kMaxLinks = 40;  // as the system's own bound on a path
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // search right only
-constexpr int kPartFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;     // a link is opened itself
-
-// The parts of `path` put before `parts`; a final slash adds ".", so that
-// the name must be a folder, as the system has it.
-void PutPartsFirst(std::deque<std::string>& parts, const std::string& path) {
-    std::vector<std::string> cut;
-    for (std::size_t at = 0; at < path.size();) {
-        std::size_t slash = path.find('/', at);
-        if (slash == std::string::npos)
-            slash = path.size();
-        if (slash > at)
-            cut.push_back(path.substr(at, slash - at));
-        at = slash + 1;
-    }
-    if (!cut.empty() && path.back() == '/')
-        cut.push_back(".");
-    parts.insert(parts.begin(), cut.begin(), cut.end());
-}
-
-// The descriptor that an open file's name stands for, -1 for any other name.
-int DescriptorNamed(const std::string& path) {
-    if (path == "/dev/stdin")
-        return STDIN_FILENO;
-    if (path == "/dev/stdout")
-        return STDOUT_FILENO;
-    if (path == "/dev/stderr")
-        return STDERR_FILENO;
-    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-        if (path.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string number = path.substr(prefix.size());
-        if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
-            return -1;
-        return std::stoi(number);
-    }
-    return -1;
-}
-
-constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
-
-// 0, or the errno of a failed look.
-int OpenFolder(int base, const char* name, TFileHandle& folder, struct stat& st) {
-    TFileHandle opened(OpenAtRetrying(base, name, kFolderFlags));
-    if (!opened.IsOpen())
-        return errno == ENOENT ? ENOTDIR : errno;  // a missing folder on the way
-    if (Sys().fstat(FdOf(opened), &st) != 0)
-        return errno;
-    folder = std::move(opened);
-    return 0;
-}
-
-}  // namespace
-
-int Walk(const std::string& path, TWalked& walked) {
-    if ((walked.descriptor = DescriptorNamed(path)) >= 0)
-        return 0;
-    if (path.empty())
-        return ENOENT;
-    if (path.size() >= PATH_MAX)
-        return ENAMETOOLONG;  // as the system refuses it, before any part
-    std::deque<std::string> parts;
-    PutPartsFirst(parts, path);
-    TFileHandle folder;
-    struct stat folderStat;
-    if (const int err = OpenFolder(AT_FDCWD, path[0] == '/' ? "/" : ".", folder, folderStat))
-        return err;
-    for (int links = 0; !parts.empty();) {
-        const std::string part = std::move(parts.front());
-        parts.pop_front();
-        const bool last = parts.empty();
-        if (part == "." || part == "..") {
-            if (last)
-                return EISDIR;
-            if (part == "..") {  // ".." is never a link: the folder reached's own parent
-                if (const int err = OpenFolder(FdOf(folder), "..", folder, folderStat))
-                    return err;
-            }
-            continue;
-        }
-        if (last) {
-            long kind = 0;
-            if (Sys().fstatfs(FdOf(folder), &kind) != 0)
-                return errno;
-            if (kind == kProcFileSystem) {
-                walked.folder = std::move(folder);
-                walked.leaf = part;
-                walked.inProc = true;
-                return 0;
-            }
-        }
-        struct stat st;
-        TFileHandle entry;
-        if (last) {
-            // Looked at, not opened: only a link is, to be read as judged.
-            if (Sys().fstatat(FdOf(folder), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno != ENOENT)
-                    return errno;
-                walked.folder = std::move(folder);  // nothing there: a new file
-                walked.leaf = part;
-                return 0;
-            }
-            if (!S_ISLNK(st.st_mode)) {
-                walked.folder = std::move(folder);
-                walked.leaf = part;
-                return 0;
-            }
-        }
-        entry = TFileHandle(OpenAtRetrying(FdOf(folder), part.c_str(), kPartFlags));
-        if (!entry.IsOpen()) {
-            if (errno != ENOENT)
-                return errno;
-            if (!last)
-                return ENOTDIR;
-            parts.push_front(part);  // gone since it was looked at: looked at again
-            continue;
-        }
-        if (Sys().fstat(FdOf(entry), &st) != 0)
-            return errno;
-        if (S_ISLNK(st.st_mode)) {
-            if (++links > kMaxLinks)
-                return ELOOP;
-            if (Planted(folderStat, st))
-                return EACCES;
-            // Read from the link opened and judged, not by its name again.
-            char target[4096];
-            const ssize_t n = Sys().readlinkat(FdOf(entry), "", target, sizeof target);
-            if (n < 0)
-                return errno;
-            if (n == 0)
-                return ENOENT;
-            if (static_cast<std::size_t>(n) == sizeof target)
-                return ENAMETOOLONG;
-            const std::string text(target, static_cast<std::size_t>(n));
-            if (text[0] == '/') {
-                std::string whole = text;
-                for (const std::string& p : parts)
-                    whole += "/" + p;
-                if ((walked.descriptor = DescriptorNamed(whole)) >= 0)
-                    return 0;
-                if (const int err = OpenFolder(AT_FDCWD, "/", folder, folderStat))
-                    return err;
-            }
-            PutPartsFirst(parts, text);
-            continue;
-        }
-        if (last) {  // a link when looked at, something else now: looked at again
-            parts.push_front(part);
-            continue;
-        }
-        if (!S_ISDIR(st.st_mode))
-            return ENOTDIR;
-        folder = std::move(entry);
-        folderStat = st;
-    }
-    return EISDIR;  // "/", or a link to a folder at the end
-}
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ namespace {
 // opened it for writing or changed it meanwhile.
 class TInputFile {
 public:
-    explicit TInputFile(const AnsiString& fileName) {
+    TInputFile(const AnsiString& fileName, TFileIdentity* opened) {
         IgnoreLeaseBreaks();  // before the file is open: a lease may be asked for
         // Every part judged as the output's are; then opened in the folder reached.
         TWalked walked;
@@ -46,6 +47,12 @@ public:
             throw EFOpenError(fileName);
         if ((flags & O_ACCMODE) == O_WRONLY)
             throw EFOpenError(fileName);
+        // Another user's FIFO found by its name could hold the run for ever,
+        // as an output's would (a descriptor given is the caller's choice).
+        if (S_ISFIFO(before_.st_mode) && walked.descriptor < 0 && before_.st_uid != Sys().geteuid())
+            throw EFOpenError(fileName);
+        if (opened)
+            *opened = {static_cast<std::uint64_t>(before_.st_dev), static_cast<std::uint64_t>(before_.st_ino), true};
         regular_ = S_ISREG(before_.st_mode);
 #ifdef F_SETLEASE
         // Refused while anyone holds the file open for writing; broken by
@@ -95,8 +102,8 @@ private:
 
 }  // namespace
 
-TFileBytes ReadWholeFile(const AnsiString& fileName) {
-    TInputFile input(fileName);
+TFileBytes ReadWholeFile(const AnsiString& fileName, TFileIdentity* opened) {
+    TInputFile input(fileName, opened);
     TReadBlock block(input.Size());
     for (;;) {
         const std::size_t room = block.Room();  // may move the block: before Free()

@@ -3,8 +3,8 @@
 // so the machine's code page plays no part) and GetLastError codes for the
 // messages. The output's final path is taken once, from the handle that
 // checked it. Every call goes through SysCalls().
-// Implements: ReadWholeFile, TFileHandle, WriteAll, SyncFile, StartWriteBack, ReserveSpace, CutFile,
-// OverwritesInPlace, FileLength, and
+// Implements: ReadWholeFile, IdentityOf, LookAtOutput, TFileHandle, WriteAll, SyncFile, StartWriteBack,
+// ReserveSpace, CutFile, OverwritesInPlace, FileLength, and
 // TOutputPlace with its Impl.
 #include "rtl/FileIO.h"
 
@@ -138,7 +138,7 @@ std::size_t SizeOf(const TFileHandle& h) {
 
 }  // namespace
 
-TFileBytes ReadWholeFile(const AnsiString& fileName) {
+TFileBytes ReadWholeFile(const AnsiString& fileName, TFileIdentity*) {
     // Others may read but not write while we read; a folder fails here too.
     TFileHandle input = Own(Sys().CreateFileW(Cp1252ToWide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                               nullptr, OPEN_EXISTING,
@@ -271,3 +271,9 @@ void TOutputPlace::WriteAppended(TFileHandle& file, const char* data, std::size_
     WriteAll(file, data, size, written);
 }
 void TOutputPlace::ForgetCutBack() noexcept {}
+
+// Windows judges one file by its names (rtl/win32/FileIdentity.cpp): the
+// input is held against writers while it is read, and closed before the
+// output is looked at.
+TFileIdentity IdentityOf(const TFileHandle&) { return {}; }
+TFileIdentity LookAtOutput(const AnsiString&) { return {}; }

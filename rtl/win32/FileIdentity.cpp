@@ -1,5 +1,6 @@
-// SameFile on Windows: volume serial number and file index, read from a
-// handle opened for no access, which no sharing mode refuses.
+// SameFile on Windows, by the names: spelt alike, or one volume serial
+// number and file index, read from a handle opened for no access, which no
+// sharing mode refuses.
 #include "rtl/FileIdentity.h"
 
 #include "rtl/Encoding.h"
@@ -19,7 +20,7 @@ bool Identify(const AnsiString& name, BY_HANDLE_FILE_INFORMATION& info) {
 }
 }  // namespace
 
-bool SameFile(const AnsiString& first, const AnsiString& second) {
+bool SameFile(const TFileIdentity&, const AnsiString& first, const AnsiString& second) {
     if (first == second)
         return true;
     BY_HANDLE_FILE_INFORMATION a{}, b{};

@@ -5,6 +5,7 @@
 // output that is the input is refused, whatever fails, the input whole.
 #include "SysCallRecorder.h"
 
+#include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
 #include "faults/FaultSupport.h"
@@ -214,7 +215,7 @@ struct TCleanRun {
     std::vector<TCall> calls;
     int firstReadAt = -1;    // input side: its open and checks before this one
     int inputClosedAt = -1;  // input side: calls up to this one
-    int identityEnd = -1;    // the two names compared: calls before this one
+    int identityEnd = -1;    // the output looked at, to be compared with the input: calls before this one
     int renameAt = -1;       // output in place: calls after this one
 };
 
@@ -249,7 +250,7 @@ bool MustFail(TRole role, const TCall& c, int err, const TLayout& l) {
     if (role == TRole::Folder)
         return false;  // the new content is in place already
     if (role == TRole::Identity)
-        return false;  // a name not looked at is another file: the output's own checks then decide
+        return false;  // an output not looked at is another file: its own checks then decide
     if (role == TRole::Input)
         return c.kind == "openat" || c.kind == "read" || c.kind == "fstat";  // not the lease: a second check stands in
     if (role == TRole::Temporary) {
@@ -312,12 +313,13 @@ TEST_P(FaultMatrix, EveryCallFailingLeavesNoDamageAndTheNextRunSucceeds) {
                 clean.renameAt = i;
         }
         ASSERT_GE(clean.inputClosedAt, 0);
-        // Each name looked at once, unless they are spelt alike.
-        clean.identityEnd = clean.inputClosedAt + 1;
-        while (clean.identityEnd < static_cast<int>(clean.calls.size()) &&
-               clean.identityEnd <= clean.inputClosedAt + 2 &&
-               clean.calls[static_cast<std::size_t>(clean.identityEnd)].kind == "fstatat")
-            ++clean.identityEnd;
+        // Then the output is looked at, to be compared with the input: the
+        // calls the look alone makes.
+        const auto look = RecordRun([&] { return LookAtOutput(l.outputName).known; });
+        clean.identityEnd = clean.inputClosedAt + 1 + static_cast<int>(look.calls.size());
+        ASSERT_LE(clean.identityEnd, static_cast<int>(clean.calls.size()));
+        for (std::size_t k = 0; k < look.calls.size(); ++k)
+            ASSERT_EQ(clean.calls[static_cast<std::size_t>(clean.inputClosedAt) + 1 + k].kind, look.calls[k].kind) << k;
         ASSERT_EQ(clean.renameAt >= 0, !l.direct && !l.refused);
     }
     // In place, a write that fails midway cannot keep the former bytes.
