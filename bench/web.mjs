@@ -1,7 +1,9 @@
 // The offline page against the command line, side by side in one run:
 // medians of the command line's whole run and of the page's click to
-// complete download, in Chromium and Firefox ESR, and the Chromium
-// renderers' peak resident memory (VmHWM). Driven by bench/run-web.sh.
+// complete download, in Chromium and Firefox ESR (Chromium's save dialog
+// taken away: both download), and the page processes' peak resident memory
+// (VmHWM: Chromium's renderers, Firefox's content processes). Driven by
+// bench/run-web.sh.
 // node bench/web.mjs PAGE CLI RUNS INPUT...
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -34,14 +36,15 @@ function cliRun(input) {
   return ms;
 }
 
-// Peak resident memory of the renderers below the browser's process (not
-// another program's), in bytes.
+// Peak resident memory of the page processes below the browser's process
+// (not another program's), in bytes.
 function rendererPeak(browserPid) {
   const parent = new Map(), renderer = new Set();
   for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
       parent.set(Number(pid), Number(/^PPid:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]));
-      if (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) renderer.add(Number(pid));
+      const line = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (line.includes('--type=renderer') || line.includes('-contentproc')) renderer.add(Number(pid));
     } catch { /* gone meanwhile */ }
   }
   const below = (pid) => { for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === browserPid) return true; return false; };
@@ -64,11 +67,17 @@ async function pageRuns(name, input, n) {
     const downloads = fs.mkdtempSync(path.join(tmp, `${name}-`));
     const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
     const tab = await context.newPage();
+    await tab.evaluateOnNewDocument(() => { window.showSaveFilePicker = undefined; });
     await tab.goto(pathToFileURL(page).href);
     await tab.waitForFunction(() => typeof Module !== 'undefined' && Module.Convertir);
     await (await tab.$('#entree')).uploadFile(input);
     const t = process.hrtime.bigint();
     await tab.click('#convertir');
+    // The generated inputs hold codes of no level: the page warns first and
+    // offers the file once the warning is acknowledged, at once here.
+    await tab.waitForFunction(() => !document.getElementById('attention').hidden || performance.getEntriesByName('r2q-propose').length,
+                              { polling: 5, timeout: 0 });
+    if (await tab.$eval('#attention', (e) => !e.hidden)) await tab.click('#confirmer');
     for (;;) {
       const seen = fs.readdirSync(downloads);
       if (seen.includes('exportrv.csv') && !seen.some((f) => /\.(part|crdownload)$/.test(f))) break;
@@ -76,7 +85,7 @@ async function pageRuns(name, input, n) {
     }
     times.push(Number(process.hrtime.bigint() - t) / 1e6);
     offered.push(await tab.evaluate(() => performance.measure('r2q', 'r2q-convertir', 'r2q-propose').duration));
-    if (name === 'chromium') peaks.push(rendererPeak(browser.process().pid));
+    peaks.push(rendererPeak(browser.process().pid));
     await browser.close();
     fs.rmSync(downloads, { recursive: true, force: true });
   }
@@ -86,7 +95,7 @@ async function pageRuns(name, input, n) {
 const size = fs.statSync(page).size;
 console.log(`page: ${size} bytes (${(size / 1024).toFixed(1)} KiB)`);
 console.log('Browsers: click to the file complete on disk (in brackets: click to the download offered, the page\'s own part)');
-console.log('| input | command line, whole run | Chromium, click to download | ratio | Chromium renderer peak | peak / input | Firefox, click to download | ratio |');
+console.log('| input | command line, whole run | Chromium, click to download | ratio | renderer peak / input | Firefox, click to download | ratio | content process peak / input |');
 console.log('|---|---|---|---|---|---|---|---|');
 for (const input of inputs) {
   const bytes = fs.statSync(input).size;
@@ -96,14 +105,15 @@ for (const input of inputs) {
   for (let i = 0; i < runs; i++) {
     cliTimes.push(cliRun(input));
     chromium.push(await pageRuns('chromium', input, 1));
-    if (bytes < 100e6) firefox.push(await pageRuns('firefox', input, 1));
+    firefox.push(await pageRuns('firefox', input, 1));
   }
-  const c = median(cliTimes), pk = median(chromium.map((r) => r.peak));
+  const c = median(cliTimes);
+  const peak = (rs) => `${(median(rs.map((r) => r.peak)) / bytes).toFixed(2)}x`;
   const cell = (rs) => {
     const ms = median(rs.map((r) => r.ms)), off = median(rs.map((r) => r.offered));
     return `${ms.toFixed(0)} ms (${off.toFixed(0)} ms) | ${(ms / c).toFixed(1)}x (${(off / c).toFixed(1)}x)`;
   };
-  console.log(`| ${(bytes / 1e6).toFixed(0)} MB | ${c.toFixed(0)} ms | ${cell(chromium)} | ` +
-              `${(pk / 1e6).toFixed(0)} MB | ${(pk / bytes).toFixed(2)}x | ` + (firefox.length ? `${cell(firefox)} |` : '– | – |'));
+  console.log(`| ${(bytes / 1e6).toFixed(0)} MB | ${c.toFixed(0)} ms | ${cell(chromium)} | ${peak(chromium)} | ` +
+              `${cell(firefox)} | ${peak(firefox)} |`);
 }
 fs.rmSync(tmp, { recursive: true, force: true });

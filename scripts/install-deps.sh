@@ -24,8 +24,10 @@ for g in "${groups[@]}"; do
     # diffoscope shows where two builds of a release differ.
     deb) pkgs+=(dpkg-dev file lintian desktop-file-utils appstream man-db diffoscope-minimal) ;;
     # The page's compiler, node for its tests, the two browsers they drive
-    # (puppeteer-core comes from npm at test time), and a network namespace.
-    web) pkgs+=(emscripten chromium firefox-esr iproute2 util-linux)
+    # (puppeteer-core comes from npm at test time), a network namespace, and
+    # orca with what it needs on a private X server for the page's test.
+    web) pkgs+=(emscripten chromium firefox-esr iproute2 util-linux
+                xvfb dbus-bin at-spi2-core orca speech-dispatcher speech-dispatcher-espeak-ng xdotool python3)
          command -v node >/dev/null || pkgs+=(nodejs)
          command -v npm >/dev/null || pkgs+=(npm) ;;
     *) echo "install-deps: unknown group $g" >&2; exit 2 ;;

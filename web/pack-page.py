@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Makes the one-file page: the shell with, in place of its {{{ SCRIPT }}}
-# mark, the module's wasm compressed (raw deflate, base64) with the loader
+# mark, the module's wasm compressed (zlib's deflate, base64) with the loader
 # that inflates it in the browser (DecompressionStream: nothing fetched),
-# then the module's script. Base64 of the bare wasm would make the page a
+# then the module's script. The loader first names, in French, what the
+# browser lacks for the page. Base64 of the bare wasm would make the page a
 # third larger than the wasm itself.
 # Usage: pack-page.py SHELL MODULE.js MODULE.wasm OUTPUT.html
 import base64
@@ -11,20 +12,31 @@ import zlib
 
 shell, script, wasm, output = sys.argv[1:]
 with open(wasm, "rb") as f:
-    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    # zlib's format rather than raw deflate: 6 bytes more, and browsers
+    # inflated it before they knew 'deflate-raw' (Chromium 80 against 103).
+    packer = zlib.compressobj(9, zlib.DEFLATED, 15)
     packed = base64.b64encode(packer.compress(f.read()) + packer.flush()).decode("ascii")
 with open(script, encoding="utf-8") as f:
     code = f.read()
 if "</script" in code.lower():
     sys.exit(f"{script} holds </script: it cannot be inlined")
-loader = """var Module = {
+loader = """var r2qManque = (function () {
+  var manque = [];
+  if (typeof WebAssembly !== 'object')
+    manque.push('WebAssembly (d\\u00e9sactiv\\u00e9 ici, peut-\\u00eatre par une r\\u00e8gle de s\\u00e9curit\\u00e9)');
+  try { new DecompressionStream('deflate'); } catch (e) { manque.push('la d\\u00e9compression (DecompressionStream)'); }
+  return manque.length ? 'Ce navigateur ne peut pas faire la conversion : il lui manque ' + manque.join(' et ') +
+    '. Ouvrir la page dans un navigateur r\\u00e9cent (Firefox, Chrome, Edge), ou convertir avec le programme rivo2quildo.' : '';
+})();
+var Module = {
   // The module from the page's own bytes: no request, whatever the page's address.
   instantiateWasm: function (imports, done) {
+    if (r2qManque) return {};
     var packed = Uint8Array.from(atob('%s'), function (c) { return c.charCodeAt(0); });
-    new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw'))).arrayBuffer()
+    new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'))).arrayBuffer()
       .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
       .then(function (r) { done(r.instance, r.module); },
-            function (e) { document.getElementById('erreur').textContent = String(e); });
+            function (e) { r2qManque = 'La page n\\u2019a pas pu d\\u00e9marrer : ' + e; document.getElementById('erreur').textContent = r2qManque; });
     return {};
   }
 };""" % packed

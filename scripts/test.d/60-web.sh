@@ -26,7 +26,8 @@ NODE_PATH=/usr/share/nodejs ctest --preset web
 # puppeteer-core from npm, as locked, into the build folder; it downloads no browser.
 driver=build/web/browser
 mkdir -p "$driver"
-cp tests/web/browser/package.json tests/web/browser/package-lock.json tests/web/browser/browsers.test.mjs "$driver/"
+cp tests/web/browser/package.json tests/web/browser/package-lock.json tests/web/browser/browsers.test.mjs \
+   tests/web/browser/orca-drive.mjs tests/web/browser/orca.py "$driver/"
 if ! cmp -s tests/web/browser/package-lock.json "$driver/node_modules/.package-lock.json" 2>/dev/null ||
    [ ! -d "$driver/node_modules/puppeteer-core" ]; then
   (cd "$driver" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
@@ -36,3 +37,10 @@ cd "$driver"
 R2Q_PAGE="$root/build/web/web/rivo2quildo.html" R2Q_CLI="$root/$native/cli/rivo2quildo-cli" \
   R2Q_EXAMPLE="$root/examples/extraction-rivo.csv" PUPPETEER_SKIP_DOWNLOAD=1 \
   unshare -n sh -c 'ip link set lo up && exec node --test --test-reporter=tap browsers.test.mjs'
+# orca: one at a time (one orca per user), each run ending what it started.
+for browser in chromium firefox; do
+  echo "60-web: orca in $browser"
+  R2Q_ORCA_PY="$root/tests/window/orca.py" unshare -n sh -c 'ip link set lo up && exec dbus-run-session -- python3 orca.py "$0" "$1" "$2"' \
+    "$browser" "$root/build/web/web/rivo2quildo.html" "$root/examples/extraction-rivo.csv" \
+    2> >(grep -v '^dbus-daemon' >&2) || { status=$?; [ "$status" -eq 77 ] || exit "$status"; }
+done

@@ -126,24 +126,89 @@ test('the names: the notice for a missing one, refused characters named, the fie
   assert.equal(label.erreur[1], '?ódź.csv, ligne 2'.replace('ź', '?'));
 });
 
-test('beyond the memory wasm32 can give: "Mémoire insuffisante.", then the next run works', async () => {
-  const huge = { size: 5e9, slice() { throw new Error('not read'); } };
+test('over the largest file the page states: refused from its size, nothing read; the next run works', async () => {
+  const huge = { size: 2e9 + 1, stream() { throw new Error('read'); } };
   const r = await M.Convertir(huge, 'gros.csv', 'exportrv.csv', null);
-  assert.deepEqual([r.etat, r.erreur], ['erreur', ['Mémoire insuffisante.']]);
+  assert.deepEqual([r.etat, r.champ, r.erreur], ['erreur', 'entree',
+    ['Extraction trop grande pour la page : elle en convertit une de 2 Go au plus (2 000 000 000 octets).']]);
   assert.ok((await byPage(example)).bytes.equals(byCli(example).bytes));
 });
 
-test('a file that cannot be read once chosen: the message names it', async () => {
-  const gone = { size: 10, slice() { return { arrayBuffer: () => Promise.reject(new Error('NotReadableError')) }; } };
-  const r = await M.Convertir(gone, 'parti.csv', 'exportrv.csv', null);
-  assert.deepEqual(r.erreur, ["Impossible d'ouvrir le fichier parti.csv."]);
+test('a file changed since it was chosen (read refused, grown, shortened): refused, the chooser named', async () => {
+  const ten = () => new Blob(['0123456789']).stream();
+  const changed = [
+    ['a read refused', { size: 10, stream: () => new ReadableStream({ pull(c) { c.error(new Error('NotReadableError')); } }) }],
+    ['grown', { size: 5, stream: ten }],
+    ['shortened', { size: 20, stream: ten }],
+  ];
+  for (const [what, file] of changed) {
+    const r = await M.Convertir(file, 'extraction.csv', 'exportrv.csv', null);
+    assert.deepEqual([r.etat, r.champ, r.erreur, r.fichier], ['erreur', 'entree',
+      ["L'extraction a changé depuis qu'elle a été choisie : la choisir de nouveau."], undefined], what);
+  }
+  assert.ok((await byPage(example)).bytes.equals(byCli(example).bytes));
 });
 
-test('read in slices: the progress reaches the size', async () => {
+test('names a browser or Windows would change: refused, the field named; names kept whole pass', async () => {
+  const refused = [
+    [' exportrv.csv', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
+    ['exportrv.csv ', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
+    ['exportrv.', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
+    ['.exportrv', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
+    ['.', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
+    ['..', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
+    ['   ', "Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace ou point au début ou à la fin)"],
+    ['~', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (« ~ » au début)'],
+    ['~x.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (« ~ » au début)'],
+    ['a  b.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (deux espaces de suite)'],
+    ['a\u00a0b.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (espace insécable)'],
+    ['a%20b.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (caractère « % »)'],
+    ['a\u00adb.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (caractère U+00AD)'],
+    ['a\u007fb.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (caractère U+007F)'],
+    ['a\u0081b.csv', 'Nom de fichier que le navigateur changerait : Fichier pour QUILDO (caractère U+0081)'],
+    ['CON', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« CON »)'],
+    ['nul.csv', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« nul »)'],
+    ['COM1.csv', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« COM1 »)'],
+    ['lpt9.tar.gz', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« lpt9 »)'],
+    ['Aux .csv', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« Aux »)'],
+    ['COM².csv', 'Nom de fichier réservé par Windows : Fichier pour QUILDO (« COM² »)'],
+    ['€'.repeat(77) + '.csv', 'Nom de fichier trop long : Fichier pour QUILDO (80 caractères au plus)'],
+  ];
+  for (const [name, message] of refused) {
+    const r = await M.Convertir(new Blob([example]), 'x.csv', name, null);
+    assert.deepEqual([r.etat, r.champ, r.erreur], ['erreur', 'sortie', [message]], JSON.stringify(name));
+  }
+  for (const name of ['CONSOLE.csv', 'com10.csv', 'COM0.csv', 'x.con', 'x~.csv', 'a . b.csv', '€'.repeat(76) + '.csv'])
+    assert.equal((await byPage(example, 'x.csv', name)).etat, 'fait', name);
+});
+
+test('a lone surrogate in the name is refused as itself, not fused with the next character', async () => {
+  for (const [name, code] of [['a\uD800b.csv', 'D800'], ['a\uDC00b.csv', 'DC00'], ['ab.csv\uD83D', 'D83D']]) {
+    const r = await M.Convertir(new Blob([example]), 'x.csv', name, null);
+    assert.deepEqual(r.erreur, [`Nom de fichier impossible à écrire en Windows-1252 : Fichier pour QUILDO (caractère U+${code})`], code);
+  }
+  // A pair is one character, named by its code point.
+  const pair = await M.Convertir(new Blob([example]), 'x.csv', 'a\u{1F600}.csv', null);
+  assert.deepEqual(pair.erreur, ['Nom de fichier impossible à écrire en Windows-1252 : Fichier pour QUILDO (caractère U+1F600)']);
+});
+
+test('the counts by level for the table: the -v lines, the warning apart', async () => {
+  const bare = Buffer.from(exampleText.replaceAll('"', ''), 'latin1');
+  for (const input of [example, bare]) {
+    const r = await byPage(input);
+    const counts = r.niveaux.map(([code, nom, n]) => (code ? `  ${code} "${nom}" : ${n}` : `  ${nom} : ${n}`));
+    const from = r.rapport.findIndex((l) => l.startsWith('Enregistrements convertis'));
+    assert.deepEqual(counts, r.rapport.slice(from + 1));
+    assert.equal(r.rapport[from], `Enregistrements convertis : ${r.enregistrements}`);
+    assert.deepEqual(r.attention, input === bare ? r.rapport.slice(0, from) : []);
+  }
+});
+
+test('read as a stream: the progress reaches the size', async () => {
   const input = fs.readFileSync(path.join(samples, '20M.csv'));
   const seen = [];
   const r = await M.Convertir(new Blob([input]), 'x.csv', 'o.csv', (done, size) => seen.push([done, size]));
   assert.equal(r.etat, 'fait');
-  assert.ok(seen.length >= 3, `${seen.length} slices`);
+  assert.ok(seen.length >= 1, 'no progress told');
   assert.deepEqual(seen.at(-1), [input.length, input.length]);
 });
