@@ -3,6 +3,7 @@
 #include "Extraction.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -31,11 +32,15 @@ const char* const Streets[] = {
     "chemin des \xC9" "coliers", "impasse du Ch\xE2teau", "boulevard Gambetta",
     "all\xE9" "e des Tilleuls", "rue du G\xE9n\xE9ral-Leclerc",
 };
+// The level table's codes, in its order (scripts/test.d/06-followers.sh
+// holds them to it).
 const char* const Levels[] = {
     "\"TPS\"", "\"PS\"", "\"MS\"", "\"GS\"", "\"CP\"", "\"CE1\"", "\"CE2\"", "\"CM1\"", "\"CM2\"",
 };
 // Codes the level table lacks: other schemes, a typo, a stray space.
 const char* const UnknownLevels[] = {"\"ULIS\"", "\"UPE2A\"", "\"cp\"", "\"CE 1\"", "\"\""};
+constexpr std::uint32_t kLevelCount = std::size(Levels);
+constexpr std::uint32_t kUnknownCount = std::size(UnknownLevels);
 const char* const ClassSuffixes[] = {" A", " B", " C", "-CE1", "-CM2", " bilingue", ", double niveau"};
 const char* const Schemes[] = {"", "PAP", "PPS", "PAI", "RASED"};
 const char* const Remarks[] = {
@@ -98,8 +103,9 @@ void ExtractionGenerator::AppendRecord(std::string& out) {
     const int fieldCount = 20 + static_cast<int>(Below(11));
     const char* surname = Pick(Surnames);
     const char* parent2 = Pick(Surnames);
-    const std::uint32_t level = Below(100) < 2 ? 9 + Below(5) : Below(9);
-    const char* code = level < 9 ? Levels[level] : UnknownLevels[level - 9];
+    // 2 % of the records with a code the table lacks.
+    const std::uint32_t level = Below(100) < 2 ? kLevelCount + Below(kUnknownCount) : Below(kLevelCount);
+    const char* code = level < kLevelCount ? Levels[level] : UnknownLevels[level - kLevelCount];
     ++serial_;
 
     for (int f = 0; f < fieldCount; ++f) {
@@ -124,7 +130,7 @@ void ExtractionGenerator::AppendRecord(std::string& out) {
         case 11: case 18: case 22: out += "0"; out += static_cast<char>('1' + Below(7));
                  for (int i = 0; i < 4; ++i) { out += ' '; Digits(out, 2); } break;
         case 12: case 24: if (f == 12 || Below(10) == 0) Date(out, 2017, 10); break;
-        case 13: if (level < 9) out.append(code + 1, std::strlen(code) - 2);  // the code unquoted
+        case 13: if (level < kLevelCount) out.append(code + 1, std::strlen(code) - 2);  // the code unquoted
                  else out += "CLA";
                  out += Pick(ClassSuffixes); break;
         case 15: out += std::to_string(1000000 + serial_); break;

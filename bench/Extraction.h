@@ -12,7 +12,7 @@ public:
     // The heading line, CR LF included.
     void AppendHeading(std::string& out);
     // One record of 20 to 30 quoted fields, CR LF included. Field 14 is one
-    // of the nine level codes, or now and then a code the table lacks.
+    // of the level table's codes, or now and then a code the table lacks.
     void AppendRecord(std::string& out);
 
 private:

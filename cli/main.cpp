@@ -1,6 +1,7 @@
-// rivo2quildo-cli [-v] [--] ENTREE SORTIE: the conversion for scripts. Messages
+// rivo2quildo-cli (cli/Usage.h): the conversion for scripts. Messages
 // are those the window would show, written as UTF-8, one line each; what the
 // run noticed (levels left empty, a transcoded input) follows on stderr.
+#include "cli/Usage.h"
 #include "core/UAvis.h"
 #include "core/UConversion.h"
 #include "core/UNomComplet.h"
@@ -29,9 +30,9 @@ constexpr int kSucces = 0;
 constexpr int kEchec = 1;
 constexpr int kArgumentsIncorrects = 2;
 
-// The reference is the manual page (LISEZMOI.txt on Windows); the help points to it.
+// The reference is the manual page (LISEZMOI.txt on Windows); the help points
+// to it. It follows kUsage's line.
 const char kAide[] =
-    "Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"
     "Convertit l'extraction RIVO ENTREE en fichier d'import QUILDO SORTIE.\n"
     "SORTIE n'est remplac\xE9 que si toute la conversion r\xE9ussit.\n"
     "  -v, --rapport  affiche aussi le nombre d'enregistrements par niveau\n"
@@ -46,8 +47,6 @@ const char kAide[] =
 #endif
 
 const char kVersion[] = "rivo2quildo-cli " R2Q_VERSION "\n";
-
-const char kUsageCourt[] = "Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE";
 
 // False when the text could not be written whole.
 bool EcrireUtf8(std::FILE* flux, const std::string& utf8) {
@@ -113,32 +112,44 @@ bool EcrireRapport(const TRapport& rapport, bool detaille) {
 // status, unless the message saying why could not be written.
 int Sortir(bool ecrit, int status) { return ecrit ? status : kEchec; }
 
-// arguments: the command line's arguments after the program name, as UTF-8.
-int Executer(const std::vector<std::string>& arguments) {
-    std::vector<std::string> operandes;
+// The command line read: the operands and -v, or the status to end with
+// (the help, the version, a wrong option), its lines written.
+struct TLigneDeCommande {
+    std::vector<std::string> Operandes;
+    bool Detaille = false;
+    int Sortie = -1;  // -1: go on
+};
+
+TLigneDeCommande LireArguments(const std::vector<std::string>& arguments) {
+    TLigneDeCommande lue;
     bool options = true;
-    bool detaille = false;
     for (const std::string& a : arguments) {
         if (options && a == "--") {
             options = false;
         } else if (options && a.size() > 1 && a[0] == '-') {
             if (a == "--help" || a == "-h")
-                return Sortir(Ecrire(stdout, kAide), kSucces);
-            if (a == "--version" || a == "-V")
-                return Sortir(Ecrire(stdout, kVersion), kSucces);
-            if (a == "--rapport" || a == "-v") {
-                detaille = true;
-                continue;
-            }
-            return Sortir(EcrireErreurUtf8(Cp1252ToUtf8("Option inconnue : ") + a + ". " + kUsageCourt), kArgumentsIncorrects);
+                lue.Sortie = Sortir(Ecrire(stdout, kUsage + "\n" + kAide), kSucces);
+            else if (a == "--version" || a == "-V")
+                lue.Sortie = Sortir(Ecrire(stdout, kVersion), kSucces);
+            else if (a == "--rapport" || a == "-v")
+                lue.Detaille = true;
+            else
+                lue.Sortie = Sortir(EcrireErreurUtf8(Cp1252ToUtf8("Option inconnue : ") + a + ". " + kUsage),
+                                    kArgumentsIncorrects);
+            if (lue.Sortie >= 0)
+                return lue;
         } else {
-            operandes.push_back(a);
+            lue.Operandes.push_back(a);
         }
     }
-    if (operandes.size() > 2)
-        return Sortir(EcrireErreur(AnsiString("Trop d'arguments. ") + kUsageCourt), kArgumentsIncorrects);
+    if (lue.Operandes.size() > 2)
+        lue.Sortie = Sortir(EcrireErreur(AnsiString("Trop d'arguments. ") + kUsage), kArgumentsIncorrects);
+    return lue;
+}
 
-    AnsiString noms[2];
+// The two names as Windows-1252, both given; else the status to end with,
+// the message written.
+int LireNoms(const std::vector<std::string>& operandes, AnsiString (&noms)[2]) {
     for (std::size_t i = 0; i < operandes.size(); ++i) {
         if (!Utf8ToCp1252(operandes[i], noms[i])) {
             // A terminal shows the character itself, before its code.
@@ -155,16 +166,45 @@ int Executer(const std::vector<std::string>& arguments) {
     const AnsiString avis = AvisNomsManquants(noms[0], noms[1]);
     if (!avis.empty())
         return Sortir(EcrireErreur(avis), kArgumentsIncorrects);
+    return -1;
+}
 
+// A failed run's lines: a record's place first, as a compiler puts it (with
+// the character a terminal can show, where one is at fault), the message,
+// then the other details.
+void EcrireEchec(std::exception_ptr erreur, bool lieu, const std::string& caractere, const AnsiString& entree,
+                 const AnsiString& sortie, std::int64_t ligne) {
+#ifdef _WIN32
+    const bool sortieStandard = false;
+#else
+    const bool sortieStandard = sortie == "-";  // no file of the current folder
+#endif
+    const TEchec echec{TFrontal::LigneDeCommande, entree, sortie, NomComplet(entree),
+                       sortieStandard ? sortie : NomComplet(sortie), ligne};
+    std::vector<AnsiString> details = DetailsEchec(erreur, echec);
+    lieu = lieu && !details.empty();
+    if (lieu) {
+        if (caractere.empty())
+            EcrireErreur(details.front() + " :");
+        else
+            EcrireErreurUtf8(Cp1252ToUtf8(details.front() + " : \xAB ") + EchapperControles(caractere) +
+                             Cp1252ToUtf8(" \xBB"));
+        details.erase(details.begin());
+    }
+    EcrireErreur(ExceptionText(erreur));
+    for (const AnsiString& d : details)
+        EcrireErreur(d);
+}
+
+// The conversion, then what it noticed or why it failed.
+int Convertir(const AnsiString& entree, const AnsiString& sortie, bool detaille) {
     std::int64_t ligne = 0;
     std::exception_ptr erreur;
     std::string caractere;
-    // A record's place comes first, as a compiler puts it; the other details
-    // follow the message.
-    bool lieu = false;
+    bool lieu = false;  // whether the failure is a record's
     try {
         TRapport rapport;
-        ConvertirFichier(noms[0], noms[1], &ligne, &rapport);
+        ConvertirFichier(entree, sortie, &ligne, &rapport);
         // The output is in place: a warning that cannot be written (a closed
         // pipe) is lost, the conversion is not.
         EcrireRapport(rapport, detaille);
@@ -182,27 +222,19 @@ int Executer(const std::vector<std::string>& arguments) {
     } catch (...) {
         erreur = std::current_exception();
     }
-#ifdef _WIN32
-    const bool sortieStandard = false;
-#else
-    const bool sortieStandard = noms[1] == "-";  // no file of the current folder
-#endif
-    const TEchec echec{TFrontal::LigneDeCommande, noms[0], noms[1], NomComplet(noms[0]),
-                       sortieStandard ? noms[1] : NomComplet(noms[1]), ligne};
-    std::vector<AnsiString> details = DetailsEchec(erreur, echec);
-    lieu = lieu && !details.empty();
-    if (lieu) {
-        if (caractere.empty())
-            EcrireErreur(details.front() + " :");
-        else
-            EcrireErreurUtf8(Cp1252ToUtf8(details.front() + " : \xAB ") + EchapperControles(caractere) +
-                             Cp1252ToUtf8(" \xBB"));
-        details.erase(details.begin());
-    }
-    EcrireErreur(ExceptionText(erreur));
-    for (const AnsiString& d : details)
-        EcrireErreur(d);
+    EcrireEchec(erreur, lieu, caractere, entree, sortie, ligne);
     return kEchec;
+}
+
+// arguments: the command line's arguments after the program name, as UTF-8.
+int Executer(const std::vector<std::string>& arguments) {
+    const TLigneDeCommande lue = LireArguments(arguments);
+    if (lue.Sortie >= 0)
+        return lue.Sortie;
+    AnsiString noms[2];
+    if (const int sortie = LireNoms(lue.Operandes, noms); sortie >= 0)
+        return sortie;
+    return Convertir(noms[0], noms[1], lue.Detaille);
 }
 
 // Whatever escapes, even before the conversion's own try (the arguments'

@@ -3,24 +3,33 @@
 
 #include "core/UAvis.h"
 #include "core/UFoncGen.h"
-#include "rtl/FileIO.h"
 #include "rtl/FileIdentity.h"
+#include "rtl/LoadFromFile.h"
 #include "rtl/OutputFile.h"
 #include "rtl/SysUtils.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 // A code of 4 to 8 bytes as one number, its first four bytes and its last
-// four, which with its size tell it from every other code.
-constexpr std::uint64_t Cle(std::string_view code) {
-    std::uint64_t cle = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-        cle |= std::uint64_t{static_cast<unsigned char>(code[k])} << (8 * k);
-        cle |= std::uint64_t{static_cast<unsigned char>(code[code.size() - 4 + k])} << (8 * k + 32);
+// four, which with its size tell it from every other code. One rule for the
+// table, keyed at compile time, and the records, each read in two loads.
+static_assert(std::endian::native == std::endian::little, "a record's key is read as the table's was made");
+constexpr std::uint32_t QuatreOctets(const char* p) {
+    std::uint32_t v = 0;
+    if (std::is_constant_evaluated()) {
+        for (int k = 0; k < 4; ++k)
+            v |= std::uint32_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    } else {
+        std::memcpy(&v, p, 4);
     }
-    return cle;
+    return v;
+}
+constexpr std::uint64_t Cle(std::string_view code) {
+    return QuatreOctets(code.data()) | std::uint64_t{QuatreOctets(code.data() + code.size() - 4)} << 32;
 }
 constexpr bool AUneCle(std::size_t taille) { return taille >= 4 && taille <= 8; }
 
@@ -67,17 +76,11 @@ constexpr auto kCases = [] {
     return cases;
 }();
 
-std::uint64_t CleDe(std::string_view code) {
-    std::uint32_t premiers, derniers;
-    std::memcpy(&premiers, code.data(), 4);
-    std::memcpy(&derniers, code.data() + code.size() - 4, 4);
-    return premiers | std::uint64_t{derniers} << 32;
-}
 }  // namespace
 
 int IndiceNiveau(std::string_view code) {
     if (AUneCle(code.size())) {
-        const std::uint64_t cle = CleDe(code);
+        const std::uint64_t cle = Cle(code);
         const TCase& c = kCases[Case(cle, code.size(), kMultiplicateur)];
         return c.cle == cle && c.taille == code.size() ? c.niveau : -1;
     }
@@ -227,7 +230,7 @@ TValeurs ValeursDe(std::string_view Line, const std::uint64_t* Fins, std::string
 }
 }  // namespace
 
-int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie) {
+int EcrireLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie) {
     return Ecrire(LireValeurs(Line, Fields, kChampsLus), Line, Sortie);
 }
 
@@ -281,18 +284,16 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     // Written over, the extraction would be lost to its own conversion: the
     // file the run opened is compared with what the output would write.
     TFileIdentity lu;
-    TFileBytes fichier;
+    TStringList lignes;
+    TInputEncoding encodage = TInputEncoding::Windows1252;
     try {
-        fichier = ReadWholeFile(InputName, &lu);
+        encodage = LoadFromFile(lignes, InputName, &lu);
     } catch (const EFOpenError&) {
         // Opened, then refused for a writer: the run's own output (`>> in.csv`)?
         if (lu.known && SameFile(lu, InputName, OutputName))
             throw Exception(AvisMemeFichier());
         throw;
     }
-    const TInputEncoding encodage = DecodeInput(fichier);
-    TStringList lignes;
-    lignes.SetLines(std::move(fichier));
     if (Rapport)
         Rapport->Encodage = encodage;
     if (SameFile(lu, InputName, OutputName))
@@ -324,7 +325,7 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
                 if (TrouverSeparateurs(ligne, ';', kChampsLus, fins)) {
                     niveau = Ecrire(ValeursDe(ligne, fins, code), ligne, sortie);
                 } else {
-                    niveau = ConvertirLigne(ligne, champs, sortie);
+                    niveau = EcrireLigne(ligne, champs, sortie);
                     code = champs[14];
                 }
                 if (Rapport && premierPassage)

@@ -21,8 +21,10 @@ struct TNiveau {
     // The code as it is shown, and as a spreadsheet leaves it: without its quotes.
     constexpr std::string_view CodeSansGuillemets() const { return Code.substr(1, Code.size() - 2); }
 };
-// In lookup order. The count is the table's own: a row added or taken away
-// changes it everywhere it is used.
+// In the order the report gives the levels (the look-up does not depend on
+// it). The count is the table's own: a row added or taken away changes it
+// everywhere it is used; scripts/test.d/06-followers.sh names what else
+// repeats the codes.
 inline constexpr TNiveau kTableNiveaux[] = {
     {"\"TPS\"", "\"Toute petite section\""},
     {"\"PS\"", "\"Petite section\""},
@@ -71,8 +73,8 @@ AnsiString ConvertirLigne(std::string_view Line, TStringList& Fields);
 void ConvertirLigne(std::string_view Line, TStringList& Fields, AnsiString& Result);
 // The same as a line of Sortie, written straight into its buffer with the
 // CR LF that ends it (one reservation for both: the run pays nothing for the
-// call); gives the level's IndiceNiveau, Fields[14] being its code.
-int ConvertirLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie);
+// call). Gives not the line but the level's IndiceNiveau, Fields[14] being its code.
+int EcrireLigne(std::string_view Line, TStringList& Fields, TOutputFile& Sortie);
 
 // A record too short, as the run meets it: the list's own error and message,
 // with the number of fields the line has (at most kChampsLus are cut), so

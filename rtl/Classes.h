@@ -73,10 +73,6 @@ public:
     void AddSpan(std::size_t end) { AddSpans(end, 1); }
     // AddSpan for the end at + i of each bit i of hits, in order.
     void AddSpans(std::size_t at, std::uint64_t hits) { TAppender(*this).Add(at, hits); }
-    // AddSpans up to limit items in all; gives whether the list holds them.
-    bool AddSpansUpTo(std::size_t at, std::uint64_t hits, std::int64_t limit) {
-        return TAppender(*this).AddUpTo(at, hits, limit);
-    }
 
     // AddSpans for a scanner's loop, block after block: it keeps the count
     // of the group being filled where the loop keeps its own state, not in

@@ -203,7 +203,6 @@ std::u16string Utf8ToUtf16(std::string_view s) { return FromUtf8<char16_t>(s); }
 std::string Utf16ToUtf8(std::u16string_view s) { return ToUtf8(s); }
 
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s) { return LossyFromUtf16(s); }
-bool Utf16FitsCp1252(std::u16string_view s) { return FirstMissingFromUtf16(s) == 0; }
 char32_t Utf16FirstNotInCp1252(std::u16string_view s) { return FirstMissingFromUtf16(s); }
 
 char32_t Utf8FirstNotInCp1252(std::string_view s) {

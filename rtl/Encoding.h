@@ -44,8 +44,6 @@ std::string Utf16ToUtf8(std::u16string_view s);
 // character Windows-1252 lacks becomes '?', one for each character (a
 // surrogate pair is one), as Windows' own conversion does.
 AnsiString Utf16ToCp1252Lossy(std::u16string_view s);
-// Whether every character of a window's text has its Windows-1252 byte.
-bool Utf16FitsCp1252(std::u16string_view s);
 // The first character of the text that Windows-1252 lacks, for naming it in
 // a message (a lone surrogate is itself); 0 when every one fits.
 char32_t Utf16FirstNotInCp1252(std::u16string_view s);

@@ -76,13 +76,9 @@ private:
     bool held_ = false;  // whether the system took the mask: only then is it put back
 };
 
-// Made before a lease is asked for. From the first one on, the lease-break
-// signal (SIGIO) is ignored for the rest of the program, its end changing
-// nothing: a break may come after the input is closed.
-class TLeaseSignal : TSignalScope {
-public:
-    TLeaseSignal();
-    ~TLeaseSignal();
-};
+// Called before a lease is asked for. From the first call on, the
+// lease-break signal (SIGIO) is ignored for the rest of the program, not for
+// a scope: a break may come after the input is closed.
+void IgnoreLeaseBreaks();
 
 #endif

@@ -46,10 +46,6 @@ AnsiString Lignes(const std::vector<AnsiString>& lignes) {
 }  // namespace
 
 #ifndef _WIN32
-namespace {
-
-// "C:\exportrv.csv" names no folder here: the output goes to the user's home
-// folder, as a name Windows-1252 can hold (else the current folder).
 AnsiString DossierPersonnel() {
     std::string home;
     if (const char* env = std::getenv("HOME"); env && *env == '/') home = env;
@@ -60,14 +56,17 @@ AnsiString DossierPersonnel() {
     return folder;
 }
 
-void SortieDansDossierPersonnel(TForm1& form) {
+AnsiString DansDossierPersonnel(const AnsiString& nom) {
     const AnsiString dossier = DossierPersonnel();
-    const AnsiString prefixe = dossier.empty() ? AnsiString() : dossier == "/" ? dossier : dossier + "/";
-    form.Edit2->SetText(prefixe + "exportrv.csv");
-    form.SaveDialog1->FileName = prefixe + "exportrv";
-    form.SaveDialog1->InitialDir = dossier;
+    return dossier.empty() ? nom : dossier == "/" ? dossier + nom : dossier + "/" + nom;
 }
 
+namespace {
+void SortieDansDossierPersonnel(TForm1& form) {
+    form.Edit2->SetText(DansDossierPersonnel("exportrv.csv"));
+    form.SaveDialog1->FileName = DansDossierPersonnel("exportrv");
+    form.SaveDialog1->InitialDir = DossierPersonnel();
+}
 }  // namespace
 #endif
 

@@ -31,3 +31,13 @@ public:
 extern const TFormDescription<TForm1> kDescriptionForm1;
 
 extern TForm1* Form1;
+
+#ifndef _WIN32
+// "C:\exportrv.csv" names no folder here: the output goes to the user's home
+// folder (HOME when it is absolute, else the password database's), without
+// its trailing '/', as a name Windows-1252 can hold; "" when there is none
+// such, for the current folder.
+AnsiString DossierPersonnel();
+// nom in that folder (nom alone in the current one).
+AnsiString DansDossierPersonnel(const AnsiString& nom);
+#endif

@@ -4,10 +4,9 @@
 
 namespace {
 
-constexpr TFontDescription kGras13{false, -13, fsBold, clWindowText};
-constexpr TFontDescription kGras13Rouge{false, -13, fsBold, clRed};
+constexpr TFontDescription kGras13{.ParentFont = false, .Height = -13, .Style = fsBold, .Color = clWindowText};
+constexpr TFontDescription kGras13Rouge{.ParentFont = false, .Height = -13, .Style = fsBold, .Color = clRed};
 constexpr TLabelSizing kAjuste = TLabelSizing::AutoSize;
-constexpr TLabelSizing kFixe = TLabelSizing::Fixed;
 // The substitute faces are wider than the original: a notice wider than its
 // line takes the room up to the window's edge.
 constexpr TLabelSizing kElargi = TLabelSizing::WidensToText;
@@ -19,28 +18,41 @@ const char* const kDossierEnregistrement = "C:";
 
 using C = TComponentDescription<TForm1>;
 
+// Each row names what the designer set; the rest keeps its default (no tab
+// stop, the form's font, a fixed size).
 const C kComposants[] = {
-    // field               name           left top  w    h   text                            font         tab        size       dir   click  names  screen reader's name  notice
-    {&TForm1::Label1,      "Label1",      32,  24,  167, 16, "Fichier extrait de RIVO :",     kGras13,      kNoTabStop, kAjuste,  nullptr, nullptr, &TForm1::Edit1},
-    {&TForm1::Label2,      "Label2",      32,  72,  126, 16, "Fichier pour QUILDO :",         kGras13,      kNoTabStop, kAjuste,  nullptr, nullptr, &TForm1::Edit2},
-    {&TForm1::Label3,      "Label3",      32,  104, 377, 17, "",                              kGras13Rouge, kNoTabStop, kElargi,    nullptr, nullptr, nullptr, nullptr, true},
-    {&TForm1::Edit1,       "Edit1",       208, 24,  201, 21, "",                              kWindowFont,  0,         kFixe, nullptr, nullptr},
-    {&TForm1::Button1,     "Button1",     424, 16,  49,  33, ". . .",                         kGras13,      1,         kFixe, nullptr, &TForm1::Button1Click, nullptr, "Choisir le fichier extrait de RIVO"},
-    {&TForm1::Edit2,       "Edit2",       216, 72,  201, 21, kSortieParDefaut,                 kWindowFont,  2,         kFixe, nullptr, nullptr},
-    {&TForm1::Button2,     "Button2",     424, 64,  49,  33, ". . .",                         kGras13,      3,         kFixe, nullptr, &TForm1::Button2Click, nullptr, "Choisir le fichier pour QUILDO"},
-    {&TForm1::Button3,     "Button3",     104, 136, 97,  41, "Convertir",                     kWindowFont,  4,         kFixe, nullptr, &TForm1::Button3Click},
-    {&TForm1::Button4,     "Button4",     240, 136, 97,  41, "Quitter",                       kWindowFont,  5,         kFixe, nullptr, &TForm1::Button4Click},
-    {&TForm1::OpenDialog1, "OpenDialog1", 0,   0,   0,   0,  "",                              kWindowFont,  kNoTabStop, kFixe, "",    nullptr},
-    {&TForm1::SaveDialog1, "SaveDialog1", 0,   0,   0,   0,  kNomEnregistrement,               kWindowFont,  kNoTabStop, kFixe, kDossierEnregistrement, nullptr},
+    {.Field = &TForm1::Label1, .Name = "Label1", .Left = 32, .Top = 24, .Width = 167, .Height = 16,
+     .Text = "Fichier extrait de RIVO :", .Font = kGras13, .Sizing = kAjuste, .FocusControl = &TForm1::Edit1},
+    {.Field = &TForm1::Label2, .Name = "Label2", .Left = 32, .Top = 72, .Width = 126, .Height = 16,
+     .Text = "Fichier pour QUILDO :", .Font = kGras13, .Sizing = kAjuste, .FocusControl = &TForm1::Edit2},
+    {.Field = &TForm1::Label3, .Name = "Label3", .Left = 32, .Top = 104, .Width = 377, .Height = 17,
+     .Text = "", .Font = kGras13Rouge, .Sizing = kElargi, .Notice = true},
+    {.Field = &TForm1::Edit1, .Name = "Edit1", .Left = 208, .Top = 24, .Width = 201, .Height = 21,
+     .Text = "", .TabOrder = 0},
+    {.Field = &TForm1::Button1, .Name = "Button1", .Left = 424, .Top = 16, .Width = 49, .Height = 33,
+     .Text = ". . .", .Font = kGras13, .TabOrder = 1, .OnClick = &TForm1::Button1Click,
+     .AccessibleName = "Choisir le fichier extrait de RIVO"},
+    {.Field = &TForm1::Edit2, .Name = "Edit2", .Left = 216, .Top = 72, .Width = 201, .Height = 21,
+     .Text = kSortieParDefaut, .TabOrder = 2},
+    {.Field = &TForm1::Button2, .Name = "Button2", .Left = 424, .Top = 64, .Width = 49, .Height = 33,
+     .Text = ". . .", .Font = kGras13, .TabOrder = 3, .OnClick = &TForm1::Button2Click,
+     .AccessibleName = "Choisir le fichier pour QUILDO"},
+    {.Field = &TForm1::Button3, .Name = "Button3", .Left = 104, .Top = 136, .Width = 97, .Height = 41,
+     .Text = "Convertir", .TabOrder = 4, .OnClick = &TForm1::Button3Click},
+    {.Field = &TForm1::Button4, .Name = "Button4", .Left = 240, .Top = 136, .Width = 97, .Height = 41,
+     .Text = "Quitter", .TabOrder = 5, .OnClick = &TForm1::Button4Click},
+    {.Field = &TForm1::OpenDialog1, .Name = "OpenDialog1", .Text = "", .InitialDir = ""},
+    {.Field = &TForm1::SaveDialog1, .Name = "SaveDialog1", .Text = kNomEnregistrement,
+     .InitialDir = kDossierEnregistrement},
 };
 
 }  // namespace
 
 const TFormDescription<TForm1> kDescriptionForm1{
-    "Form1",
-    "Conversion RIVO vers QUILDO",
-    198, 103, 512, 225,
-    clBtnFace,
-    TFont{"MS Sans Serif", -11, fsNone, clWindowText},
-    kComposants,
+    .Name = "Form1",
+    .Caption = "Conversion RIVO vers QUILDO",
+    .Left = 198, .Top = 103, .Width = 512, .Height = 225,
+    .Color = clBtnFace,
+    .Font = TFont{"MS Sans Serif", -11, fsNone, clWindowText},
+    .Components = kComposants,
 };

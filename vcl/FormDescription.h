@@ -27,7 +27,9 @@ inline constexpr TFontDescription kWindowFont{};
 // the one described unless its text is wider (TLabel::WidensToText).
 enum class TLabelSizing { Fixed, AutoSize, WidensToText };
 
-// One component. F is the form class; Field says which of its members gets
+// One component, its values named where the form's description sets them
+// (designated initializers, in this order); what a row leaves out keeps the
+// value given here. F is the form class; Field says which of its members gets
 // the component, and so the component's kind. Dialogs take Text as their
 // FileName.
 template <class F>
@@ -35,25 +37,25 @@ struct TComponentDescription {
     using TField = std::variant<TLabel* F::*, TEdit* F::*, TButton* F::*, TOpenDialog* F::*,
                                 TSaveDialog* F::*>;
     TField Field;
-    const char* Name;
-    int Left, Top, Width, Height;
-    const char* Text;
-    TFontDescription Font;
-    int TabOrder;            // kNoTabStop for components the Tab key skips
-    TLabelSizing Sizing;     // labels only
-    const char* InitialDir;  // dialogs only
-    void (F::*OnClick)(TObject* Sender);
-    TEdit* F::*FocusControl = nullptr;   // labels only: the field the label names
-    const char* AccessibleName = nullptr;   // buttons only: what screen readers say
-    bool Notice = false;                    // labels only: announced when set
+    const char* Name = "";
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    const char* Text = "";
+    TFontDescription Font = kWindowFont;
+    int TabOrder = kNoTabStop;                    // kNoTabStop for components the Tab key skips
+    TLabelSizing Sizing = TLabelSizing::Fixed;    // labels only
+    const char* InitialDir = nullptr;             // dialogs only
+    void (F::*OnClick)(TObject* Sender) = nullptr;
+    TEdit* F::*FocusControl = nullptr;            // labels only: the field the label names
+    const char* AccessibleName = nullptr;         // buttons only: what screen readers say
+    bool Notice = false;                          // labels only: announced when set
 };
 
 template <class F>
 struct TFormDescription {
-    const char* Name;
-    const char* Caption;
-    int Left, Top, Width, Height;   // outer frame
-    TColor Color;
+    const char* Name = "";
+    const char* Caption = "";
+    int Left = 0, Top = 0, Width = 0, Height = 0;   // outer frame
+    TColor Color = clBtnFace;
     TFont Font;
     std::span<const TComponentDescription<F>> Components;
 };

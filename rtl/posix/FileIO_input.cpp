@@ -26,6 +26,7 @@ namespace {
 class TInputFile {
 public:
     TInputFile(const AnsiString& fileName, TFileIdentity* opened) {
+        IgnoreLeaseBreaks();  // before the file is open: a lease may be asked for
         // Every part judged as the output's are; then opened in the folder reached.
         TWalked walked;
         if (Walk(Cp1252ToUtf8(fileName), walked) != 0)
@@ -93,7 +94,6 @@ public:
     }
 
 private:
-    TLeaseSignal leaseSignal_;  // declared first: in force until the file is closed
     TFileHandle file_;
     struct stat before_ {};
     bool regular_ = false;

@@ -21,7 +21,7 @@ TSysCalls& Sys() { return SysCalls(); }
 constexpr int kCleaning[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCleaningCount = sizeof kCleaning / sizeof kCleaning[0];
 
-// What the output signals keep for the cleaning signals, in one place.
+// What the output signals keep for the cleaning signals.
 struct TOutputState {
     // The registered temporaries, any number of them (tests make several
     // outputs at once; the program has one).
@@ -36,7 +36,7 @@ struct TOutputState {
     bool lingering = false;
     bool installed[kCleaningCount] = {};
     struct sigaction former[kCleaningCount];
-} gOutput;
+};
 
 // A signal ignored while at least one scope asks for it, its former action
 // back when the last one ends.
@@ -64,18 +64,23 @@ struct TIgnoredSignal {
     }
 };
 
-// An oversized write fails with EFBIG, a write to a closed pipe with EPIPE:
-// errors with a message, not a silent end.
-TIgnoredSignal gXfsz{SIGXFSZ};
-TIgnoredSignal gPipe{SIGPIPE};
-// Ignored, a lease break is dropped when sent: none can wait to be delivered
-// after the former action is back. The break is read with F_GETLEASE.
-TIgnoredSignal gLease{SIGIO};
+// The process's signal state as this file changes it, in one place.
+struct TSignalsState {
+    TOutputState output;
+    // An oversized write fails with EFBIG, a write to a closed pipe with
+    // EPIPE: errors with a message, not a silent end.
+    TIgnoredSignal xfsz{SIGXFSZ};
+    TIgnoredSignal pipe{SIGPIPE};
+    // Ignored, a lease break is dropped when sent: none can wait to be
+    // delivered after the former action is back. The break is read with
+    // F_GETLEASE.
+    TIgnoredSignal lease{SIGIO};
+} gSignals;
 
 void RemoveTemporaries(int sig) {
     const int savedErrno = errno;
     bool removed = false;
-    for (const TOutputSignals::TEntry* e = gOutput.first; e; e = e->next) {
+    for (const TOutputSignals::TEntry* e = gSignals.output.first; e; e = e->next) {
         if (e->name)
             Sys().unlinkat(e->folder, e->name.get(), 0);
         struct stat st;
@@ -83,13 +88,13 @@ void RemoveTemporaries(int sig) {
             Sys().ftruncate(e->cutFd, e->cutLength);
         removed = true;
     }
-    if (!removed && gOutput.committed.load(std::memory_order_acquire))
+    if (!removed && gSignals.output.committed.load(std::memory_order_acquire))
         Sys()._exit(0);
     // End as the signal would have: its former action, raised again and
     // delivered as soon as this handler returns.
     for (int i = 0; i < kCleaningCount; ++i)
         if (kCleaning[i] == sig)
-            Sys().sigaction(sig, &gOutput.former[i], nullptr);
+            Sys().sigaction(sig, &gSignals.output.former[i], nullptr);
     Sys().raise(sig);
     errno = savedErrno;
 }
@@ -97,11 +102,11 @@ void RemoveTemporaries(int sig) {
 }  // namespace
 
 TOutputSignals::TOutputSignals() {
-    gXfsz.Enter();
-    gPipe.Enter();
-    if (gOutput.scopes++ > 0)
+    gSignals.xfsz.Enter();
+    gSignals.pipe.Enter();
+    if (gSignals.output.scopes++ > 0)
         return;
-    gOutput.committed.store(false, std::memory_order_release);
+    gSignals.output.committed.store(false, std::memory_order_release);
     struct sigaction clean {};
     clean.sa_handler = RemoveTemporaries;
     sigemptyset(&clean.sa_mask);
@@ -112,37 +117,37 @@ TOutputSignals::TOutputSignals() {
         const bool read = Sys().sigaction(kCleaning[i], nullptr, &now) == 0;
         // A finished run's handlers may still stand: the actions from before
         // it stay the former ones.
-        if (!gOutput.lingering) {
-            gOutput.installed[i] = false;
+        if (!gSignals.output.lingering) {
+            gSignals.output.installed[i] = false;
             if (!read)
                 continue;
-            gOutput.former[i] = now;
+            gSignals.output.former[i] = now;
             // A signal the program was started ignoring (nohup) stays ignored.
             if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)
                 continue;
-        } else if (!gOutput.installed[i]) {
+        } else if (!gSignals.output.installed[i]) {
             continue;
         }
-        gOutput.installed[i] = Sys().sigaction(kCleaning[i], &clean, nullptr) == 0;
+        gSignals.output.installed[i] = Sys().sigaction(kCleaning[i], &clean, nullptr) == 0;
     }
-    gOutput.lingering = false;
+    gSignals.output.lingering = false;
 }
 
 TOutputSignals::~TOutputSignals() {
     Forget();
-    if (--gOutput.scopes == 0) {
-        if (gOutput.committed.load(std::memory_order_acquire)) {
+    if (--gSignals.output.scopes == 0) {
+        if (gSignals.output.committed.load(std::memory_order_acquire)) {
             // The output is in place: what the program does next (its
             // warnings) ends, on these signals, as a finished conversion.
-            gOutput.lingering = true;
+            gSignals.output.lingering = true;
         } else {
             for (int i = 0; i < kCleaningCount; ++i)
-                if (gOutput.installed[i])
-                    Sys().sigaction(kCleaning[i], &gOutput.former[i], nullptr);
+                if (gSignals.output.installed[i])
+                    Sys().sigaction(kCleaning[i], &gSignals.output.former[i], nullptr);
         }
     }
-    gPipe.Leave();
-    gXfsz.Leave();
+    gSignals.pipe.Leave();
+    gSignals.xfsz.Leave();
 }
 
 namespace {
@@ -152,10 +157,10 @@ void Link(TOutputSignals::TEntry& e) {
     if (e.linked)
         return;
     e.previous = nullptr;
-    e.next = gOutput.first;
+    e.next = gSignals.output.first;
     if (e.next)
         e.next->previous = &e;
-    gOutput.first = &e;
+    gSignals.output.first = &e;
     e.linked = true;
 }
 
@@ -165,7 +170,7 @@ void Unlink(TOutputSignals::TEntry& e) {
     if (e.previous)
         e.previous->next = e.next;
     else
-        gOutput.first = e.next;
+        gSignals.output.first = e.next;
     if (e.next)
         e.next->previous = e.previous;
     e.next = e.previous = nullptr;
@@ -206,7 +211,7 @@ void TOutputSignals::ForgetCutBack() noexcept {
 
 void TOutputSignals::Committed() noexcept {
     Forget();
-    gOutput.committed.store(true, std::memory_order_release);
+    gSignals.output.committed.store(true, std::memory_order_release);
 }
 
 void TOutputSignals::Forget() noexcept {
@@ -234,9 +239,8 @@ TCleaningSignalsHeld::~TCleaningSignalsHeld() {
 }
 
 // Once a lease was asked for, a late break (or any SIGIO) must not end the
-// run: ignored until the program ends.
-TLeaseSignal::TLeaseSignal() { gLease.Enter(); }
-
-TLeaseSignal::~TLeaseSignal() {}
+// run: ignored until the program ends (a scope entered and never left;
+// the system asked again while it refuses).
+void IgnoreLeaseBreaks() { gSignals.lease.Enter(); }
 
 #endif

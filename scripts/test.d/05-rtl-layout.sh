@@ -53,8 +53,9 @@ for sys in $systems; do
   check "rtl/$sys/ is included from outside rtl and the tests: $(echo $outside)" test -z "$outside"
 done
 
-# The line list holds lines: reading a file and deciding its encoding are the
-# caller's steps (LoadFromFile, ConvertirFichier), not the container's.
+# The list holds lines or fields: reading a file and deciding its encoding are the
+# caller's steps (LoadFromFile, which ConvertirFichier calls), not the
+# container's.
 for file in rtl/Classes.h rtl/Classes.cpp; do
   check "$file includes the file backend or the encoding step" \
     bash -c "! grep -qE '#include \"rtl/(FileIO|InputEncoding|LoadFromFile)\.h\"' $file"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "cli/Usage.h"
 
 #include <string>
 

@@ -220,7 +220,7 @@ TEST(Cli, NamesWindows1252CannotHoldAreRefused) {
         // U+009B, a C1 control, is no Windows-1252 character either: escaped.
         {{"a\xC2\x9B\xE2\x98\x83\x85.csv", "out.csv"},
          refus + "a\\x9B\xE2\x98\x83\\x85.csv (caract\xC3\xA8re \xC2\xAB \\x9B \xC2\xBB, U+009B)\n" + renommer},
-        {{"-\x9B" "2J"}, "Option inconnue : -\\x9B2J. Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"},
+        {{"-\x9B" "2J"}, "Option inconnue : -\\x9B2J. " + kUsage + "\n"},
     };
     for (const auto& [args, err] : cases) {
         const Result r = RunCli(dir, args);
@@ -382,7 +382,7 @@ TEST(Cli, HelpAndVersionOnStandardOutput) {
     for (const char* option : {"--help", "-h"}) {
         const Result r = RunCli(dir, {option, "in.csv", "out.csv"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"), 0u);
+        EXPECT_EQ(r.out.find(kUsage + "\n"), 0u);
         EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);  // UTF-8
         EXPECT_NE(r.out.find("-V, --version"), std::string::npos);
         EXPECT_NE(r.out.find("man rivo2quildo-cli\n"), std::string::npos);  // where the rest is
@@ -397,6 +397,13 @@ TEST(Cli, HelpAndVersionOnStandardOutput) {
     EXPECT_FALSE(fs::exists(dir.Path() / "out.csv"));
 }
 
+// The README shows the command as its help does.
+TEST(Cli, TheReadmeShowsTheSynopsisOfTheHelp) {
+    const std::string readme = ReadBytes(fs::path(R2Q_SOURCE_DIR) / "README.md");
+    EXPECT_NE(readme.find(std::string("```sh\n") + kSynopsis + "\n```\n"), std::string::npos)
+        << "README.md's command line differs from cli/Usage.h: " << kSynopsis;
+}
+
 // Before "--", what begins with '-' is an option; after it, a name.
 TEST(Cli, DoubleDashEndsTheOptions) {
     TempDir dir;
@@ -407,11 +414,12 @@ TEST(Cli, DoubleDashEndsTheOptions) {
     EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kCliOutput);
 
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"-in.csv", "out.csv"}, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"},
+        {{"-in.csv", "out.csv"}, "Option inconnue : -in.csv. " + kUsage + "\n"},
         {{"--", "--version", "out.csv"}, "Impossible d'ouvrir le fichier --version.\n"},
         {{"--", "--", "out.csv"}, "Impossible d'ouvrir le fichier --\n"},  // '-' is below '.'
         {{"-", "out.csv"}, "Impossible d'ouvrir le fichier -\n"},  // no standard input
         {{"--"}, "Indiquer un nom de fichier RV Indiquer un nom de fichier QUILDO \n"},
+        {{"in.csv", "out.csv", "third.csv"}, "Trop d'arguments. " + kUsage + "\n"},
     };
     for (const auto& [args, err] : cases) {
         const Result c = RunCli(dir, args);

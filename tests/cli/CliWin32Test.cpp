@@ -200,7 +200,7 @@ TEST(CliWin32, HelpAndVersionAreUtf8WithTheSameLineEndsAsOnLinux) {
     TempDir dir;
     const Result r = RunCli(dir, {L"--help"});
     EXPECT_EQ(r.status, 0u);
-    EXPECT_EQ(r.out.find("Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n"), 0u);
+    EXPECT_EQ(r.out.find(kUsage + "\n"), 0u);
     EXPECT_NE(r.out.find("r\xC3\xA9ussit"), std::string::npos);
     EXPECT_NE(r.out.find("LISEZMOI.txt"), std::string::npos);  // where the rest is
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
@@ -218,7 +218,7 @@ TEST(CliWin32, DoubleDashEndsTheOptionsAndRecordsAreNamedByLine) {
     EXPECT_EQ(ReadBytes(dir.Path() / "-out.csv"), kCliOutput);
     const Result option = RunCli(dir, {L"-in.csv", L"out.csv"});
     EXPECT_EQ(option.status, 2u);
-    EXPECT_EQ(option.err, "Option inconnue : -in.csv. Usage : rivo2quildo-cli [-v] [--] ENTREE SORTIE\n");
+    EXPECT_EQ(option.err, "Option inconnue : -in.csv. " + kUsage + "\n");
 
     WriteBytes(dir.Path() / "extraction.csv", "heading\n" + Record("\"CP\"") + "\r" + Record("\"CP\"", 15) + "\r\n");
     const Result record = RunCli(dir, {L"extraction.csv", L"out.csv"});

@@ -63,7 +63,7 @@ TEST(IndiceNiveau, OnlyTheTableCodesThemselvesHaveALevel) {
 // a word after them: values of every size up to past a word, at the very end
 // of a line held in a block of exactly its size (the sanitizers' build
 // would see a read past it), give what the plain form gives.
-TEST(ConvertirLigne, IntoTheOutputValuesOfEverySizeUpToTheLinesLastByte) {
+TEST(EcrireLigne, ValuesOfEverySizeUpToTheLinesLastByte) {
     test::TempDir dir;
     std::string expected;
     {
@@ -78,7 +78,7 @@ TEST(ConvertirLigne, IntoTheOutputValuesOfEverySizeUpToTheLinesLastByte) {
                 const std::unique_ptr<char[]> exact(new char[line.size()]);
                 std::memcpy(exact.get(), line.data(), line.size());
                 const std::string_view held(exact.get(), line.size());
-                ConvertirLigne(held, fields, out);
+                EcrireLigne(held, fields, out);
                 expected += ConvertirLigne(line, fields) + "\r\n";
             }
         }
@@ -89,7 +89,7 @@ TEST(ConvertirLigne, IntoTheOutputValuesOfEverySizeUpToTheLinesLastByte) {
 
 // The run's form: the same line, written into the output with its CR LF,
 // and the level's place in the table, which the run's report counts by.
-TEST(ConvertirLigne, IntoTheOutputWritesTheSameLineAndGivesTheLevel) {
+TEST(EcrireLigne, WritesTheSameLineAsConvertirLigneAndGivesTheLevel) {
     test::TempDir dir;
     std::string expected;
     {
@@ -98,11 +98,11 @@ TEST(ConvertirLigne, IntoTheOutputWritesTheSameLineAndGivesTheLevel) {
         int index = 0;
         for (const reference::TLevel& level : reference::kLevels) {
             const std::string line = Record(std::string(level.code));
-            EXPECT_EQ(ConvertirLigne(line, fields, out), index++) << level.code;
+            EXPECT_EQ(EcrireLigne(line, fields, out), index++) << level.code;
             expected += ConvertirLigne(line, fields) + "\r\n";
         }
         const std::string unknown = Record("\"CE3\"");  // the fields are spans of it
-        EXPECT_EQ(ConvertirLigne(unknown, fields, out), -1);
+        EXPECT_EQ(EcrireLigne(unknown, fields, out), -1);
         EXPECT_EQ(fields[14], "\"CE3\"");
         expected += "f0,f2,,f13,f15\r\n";
         out.Commit();

@@ -59,11 +59,11 @@ TEST(Encoding, Utf8SequenceTakesWellFormedUtf8Only) {
 }
 
 TEST(Encoding, AWindowTextFitsWindows1252OnlyWithEveryCharacter) {
-    EXPECT_TRUE(Utf16FitsCp1252(u"\u00C9l\u00E8ve \u20AC\u0153\u2019"));
-    EXPECT_TRUE(Utf16FitsCp1252(u""));
+    EXPECT_EQ(Utf16FirstNotInCp1252(u"\u00C9l\u00E8ve \u20AC\u0153\u2019"), 0u);
+    EXPECT_EQ(Utf16FirstNotInCp1252(u""), 0u);
     for (const std::u16string& bad : {std::u16string(u"\u0141\u00F3d\u017A"), std::u16string(u"e\u0301"),
                                       std::u16string(u"\U0001F600"), std::u16string(1, 0xD800)})
-        EXPECT_FALSE(Utf16FitsCp1252(bad));
+        EXPECT_NE(Utf16FirstNotInCp1252(bad), 0u);
 }
 
 // What a window hands back: every character one byte, '?' where

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <set>
 
+#ifndef _WIN32
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 using namespace WindowDriver;
 
 TEST_F(WindowTest, StartsWithItsNamesAndNoNotice) {
@@ -20,6 +26,39 @@ TEST_F(WindowTest, StartsWithItsNamesAndNoNotice) {
     EXPECT_EQ(Application->MainForm(), Form1);
     EXPECT_FALSE(Application->Terminated());
 }
+
+#ifndef _WIN32
+// The home folder as the start names take it: HOME as it is set, trailing
+// slashes or not; the password database's when HOME is relative or unset.
+TEST(DossierPersonnel, FromHomeWithOrWithoutItsTrailingSlash) {
+    const char* const former = std::getenv("HOME");
+    const std::string saved = former ? former : "";
+    const passwd* pw = getpwuid(getuid());
+    const AnsiString database = pw && pw->pw_dir ? AnsiString(pw->pw_dir) : AnsiString();
+    struct Case {
+        const char* home;  // nullptr: unset
+        AnsiString folder;
+        AnsiString output;
+    };
+    const Case cases[] = {
+        {"/tmp/x", "/tmp/x", "/tmp/x/exportrv.csv"},
+        {"/tmp/x/", "/tmp/x", "/tmp/x/exportrv.csv"},
+        {"/tmp/x//", "/tmp/x", "/tmp/x/exportrv.csv"},
+        {"/", "/", "/exportrv.csv"},
+        {"//", "/", "/exportrv.csv"},
+        {"relative/x", database, database.empty() ? "exportrv.csv" : database + "/exportrv.csv"},
+        {nullptr, database, database.empty() ? "exportrv.csv" : database + "/exportrv.csv"},
+    };
+    for (const Case& c : cases) {
+        if (c.home) setenv("HOME", c.home, 1);
+        else unsetenv("HOME");
+        EXPECT_EQ(DossierPersonnel(), c.folder) << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(DansDossierPersonnel("exportrv.csv"), c.output) << (c.home ? c.home : "(unset)");
+    }
+    if (former) setenv("HOME", saved.c_str(), 1);
+    else unsetenv("HOME");
+}
+#endif
 
 TEST_F(WindowTest, WindowFrameTitleAndBackground) {
     TFormView form = ReadForm(*Form1);

@@ -24,8 +24,7 @@ inline TStartNames StartNames() {
 #ifdef _WIN32
     return {"C:\\exportrv.csv", "C:\\exportrv", "C:"};
 #else
-    const AnsiString home = std::getenv("HOME");
-    return {home + "/exportrv.csv", home + "/exportrv", home};
+    return {DansDossierPersonnel("exportrv.csv"), DansDossierPersonnel("exportrv"), DossierPersonnel()};
 #endif
 }
 

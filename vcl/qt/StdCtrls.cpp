@@ -119,9 +119,9 @@ public:
 // the status line, shown anew with each caption. orca speaks an object of
 // that role when it becomes showing, wherever the keyboard is; it ignores a
 // name change away from the focus, and Qt 6.4 drops Alert on Linux.
-class NoticeTextAccessible : public QAccessibleInterface {
+class TNoticeTextAccessible : public QAccessibleInterface {
 public:
-    explicit NoticeTextAccessible(QLabel* label) : label_(label) {}
+    explicit TNoticeTextAccessible(QLabel* label) : label_(label) {}
 
     bool isValid() const override { return !label_.isNull(); }
     QObject* object() const override { return nullptr; }
@@ -166,7 +166,7 @@ public:
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override {
         if (index != 0) return nullptr;
-        if (!text_) text_ = QAccessible::registerAccessibleInterface(new NoticeTextAccessible(static_cast<QLabel*>(widget())));
+        if (!text_) text_ = QAccessible::registerAccessibleInterface(new TNoticeTextAccessible(static_cast<QLabel*>(widget())));
         return QAccessible::accessibleInterface(text_);
     }
     int indexOfChild(const QAccessibleInterface* c) const override { return c && c == child(0) ? 0 : -1; }

@@ -161,9 +161,10 @@ public:
         return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
 
-    HWND hwnd_ = nullptr;
-
 private:
+    // Set once, by the window procedure, as the window is being made.
+    friend LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    HWND hwnd_ = nullptr;
     TFormEvents events_;
     TRect bounds_;
     HBRUSH brush_ = nullptr;
