@@ -4,7 +4,6 @@
 #include "cli/Usage.h"
 #include "core/UAvis.h"
 #include "core/UConversion.h"
-#include "core/UNomComplet.h"
 #include "core/URapport.h"
 #include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
@@ -179,8 +178,8 @@ void EcrireEchec(std::exception_ptr erreur, bool lieu, const std::string& caract
 #else
     const bool sortieStandard = sortie == "-";  // no file of the current folder
 #endif
-    const TEchec echec{TFrontal::LigneDeCommande, entree, sortie, NomComplet(entree),
-                       sortieStandard ? sortie : NomComplet(sortie), ligne};
+    const TEchec echec{TFrontal::LigneDeCommande, entree, sortie, ExpandFileName(entree),
+                       sortieStandard ? sortie : ExpandFileName(sortie), ligne};
     std::vector<AnsiString> details = DetailsEchec(erreur, echec);
     lieu = lieu && !details.empty();
     if (lieu) {

@@ -44,7 +44,7 @@ struct TEchec {
     TFrontal Frontal = TFrontal::Fenetre;
     AnsiString Entree;           // as the user gave it
     AnsiString Sortie;
-    // The full names the system looked up (core/UNomComplet); empty where there
+    // The full names the system looked up (ExpandFileName, rtl/SysUtils.h); empty where there
     // is no folder (the page), and the name as given is shown instead.
     AnsiString EntreeComplete;
     AnsiString SortieComplete;

@@ -85,3 +85,9 @@ constexpr int FileExists = 80;
 constexpr int DiskFull = 101;   // the run-time library's own "disk full"
 constexpr int FilenameExcedRange = 206;
 }  // namespace WinError
+
+// The full name a relative name stands for: the current folder put before
+// it, as the system looks it up (a file dialog moves that folder without the
+// user seeing it). The name as given when it is already full, or when the
+// folder cannot be told in Windows-1252; the web page has no folders.
+AnsiString ExpandFileName(const AnsiString& fileName);

@@ -4,7 +4,6 @@
 
 #include "core/UAvis.h"
 #include "core/UConversion.h"
-#include "core/UNomComplet.h"
 #include "core/URapport.h"
 #include "rtl/SysUtils.h"
 
@@ -115,7 +114,7 @@ void TForm1::Button3Click(TObject*) {
         const std::exception_ptr erreur = std::current_exception();
         // The names as the system looked them up: a dialog may have moved
         // the current folder.
-        const TEchec echec{TFrontal::Fenetre, entree, sortie, NomComplet(entree), NomComplet(sortie), ligne};
+        const TEchec echec{TFrontal::Fenetre, entree, sortie, ExpandFileName(entree), ExpandFileName(sortie), ligne};
         const std::vector<AnsiString> details = DetailsEchec(erreur, echec);
         if (details.empty()) throw;
         // The message first, as the box would show it alone, as the command line does.

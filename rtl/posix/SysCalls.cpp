@@ -46,6 +46,7 @@ int SetAttribute(int fd, const char* name, const void* value, size_t size, int f
     return ::fsetxattr(fd, name, value, size, flags);
 }
 int RemoveAttribute(int fd, const char* name) { return ::fremovexattr(fd, name); }
+int CurrentFolder(char* buf, size_t size) { return ::getcwd(buf, size) ? 0 : -1; }
 int FileSizeLimit(struct rlimit* limit) { return ::getrlimit(RLIMIT_FSIZE, limit); }
 }  // namespace sysposix
 

@@ -28,6 +28,9 @@ ssize_t ListAttributes(int fd, char* list, size_t size);
 ssize_t GetAttribute(int fd, const char* name, void* value, size_t size);
 int SetAttribute(int fd, const char* name, const void* value, size_t size, int flags);
 int RemoveAttribute(int fd, const char* name);
+// getcwd into buf, 0 or -1 and errno (ERANGE: buf too small), so that a
+// failure looks like every other call's.
+int CurrentFolder(char* buf, size_t size);
 // The file-size limit (RLIMIT_FSIZE), as getrlimit gives it.
 int FileSizeLimit(struct rlimit* limit);
 // The process's file-creation mask, read without leaving it changed.
@@ -62,6 +65,7 @@ int FileSizeLimit(struct rlimit* limit);
     X(renameat, ::renameat, int(int fromDir, const char* from, int toDir, const char* to))  \
     X(unlinkat, ::unlinkat, int(int dir, const char* path, int flags))                      \
     X(geteuid, ::geteuid, uid_t())                                                          \
+    X(getcwd, sysposix::CurrentFolder, int(char* buf, size_t size))                         \
     X(sysconf, ::sysconf, long(int name))                                                   \
     X(mmap, ::mmap, void*(void* at, size_t length, int protection, int flags, int fd, off_t offset)) \
     X(munmap, ::munmap, int(void* at, size_t length))                                \

@@ -33,6 +33,7 @@
     X(SetFilePointerEx, ::SetFilePointerEx,                                                                        \
       BOOL WINAPI(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPointer, DWORD method))                   \
     X(SetEndOfFile, ::SetEndOfFile, BOOL WINAPI(HANDLE file))                                                     \
+    X(GetCurrentDirectoryW, ::GetCurrentDirectoryW, DWORD WINAPI(DWORD size, LPWSTR buffer))                     \
     X(Sleep, ::Sleep, void WINAPI(DWORD milliseconds))
 
 R2Q_SYSCALL_TABLE(TSysCallsWin32, R2Q_WIN32_SYSCALLS);

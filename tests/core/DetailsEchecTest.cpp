@@ -3,7 +3,6 @@
 // lines; and the refused name's character.
 #include "core/UAvis.h"
 #include "core/UConversion.h"
-#include "core/UNomComplet.h"
 #include "rtl/InputEncoding.h"
 #include "rtl/SysUtils.h"
 #include "TestSupport.h"
@@ -181,17 +180,6 @@ TEST(DetailsEchec, EveryFailureSaysTheNameConcernedAndWhatToDo) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DetailsEchec(c.erreur, c.echec), c.lignes) << c.label;
-}
-
-TEST(NomComplet, ARelativeNameGetsTheCurrentFolder) {
-    TempDir dir;
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    const AnsiString relatif = NomComplet("absent.csv");
-    const AnsiString absolu = NomComplet(dir.Name("x.csv"));
-    std::filesystem::current_path(before);
-    EXPECT_EQ(relatif, dir.Name("absent.csv"));
-    EXPECT_EQ(absolu, dir.Name("x.csv"));
 }
 
 TEST(AvisNomImpossible, NamesTheCharacterByItsCode) {

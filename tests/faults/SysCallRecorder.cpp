@@ -69,6 +69,7 @@ std::string Describe(HANDLE h, R...) {
     return PathOf(Key(h));
 }
 inline std::string Describe(DWORD) { return ""; }
+inline std::string Describe(DWORD, LPWSTR) { return ""; }  // the current folder
 bool NamesNoFile(const char*) { return false; }
 const char* const kOpen = "CreateFileW";
 const char* const kClose = "CloseHandle";

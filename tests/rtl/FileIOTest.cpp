@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -75,6 +76,20 @@ TEST(TOutputFile, ACallInTheWrongStateIsRefused) {
         EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new");
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
     }
+}
+
+// A file dialog moves the current folder: a failure names the file the
+// system looked up, a full name stays as given.
+TEST(ExpandFileName, ARelativeNameGetsTheCurrentFolderAFullOneStays) {
+    TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const AnsiString relative = ExpandFileName("absent.csv");
+    const AnsiString full = ExpandFileName(dir.Name("x.csv"));
+    std::filesystem::current_path(before);
+    EXPECT_EQ(relative, dir.Name("absent.csv"));
+    EXPECT_EQ(full, dir.Name("x.csv"));
+    EXPECT_EQ(ExpandFileName(""), "");
 }
 
 }  // namespace
