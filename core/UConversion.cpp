@@ -90,17 +90,28 @@ int IndiceNiveau(std::string_view code) {
     return -1;
 }
 
-TValeurs LireValeurs(std::string_view Line, TStringList& Fields, std::int64_t Premiers) {
-    DecoupeChaine(Line, Fields, ';', Premiers);
+namespace {
+// The five values and the level from a record's fields, however they were
+// cut: champ(k) is field k; Code is field 14.
+template <class TChamp>
+TValeurs ValeursDesChamps(TChamp champ, std::string_view& Code) {
     // This order of reading decides which missing field is reported.
-    const std::string_view champ0 = Fields[0];
-    const std::string_view champ2 = Fields[2];
-    const int niveau = IndiceNiveau(Fields[14]);
+    const std::string_view champ0 = champ(0);
+    const std::string_view champ2 = champ(2);
+    Code = champ(14);
+    const int niveau = IndiceNiveau(Code);
     // "": not a view without data, which memcpy may not be given
     const std::string_view nom = niveau < 0 ? "" : kTableNiveaux[niveau].Nom;
-    const std::string_view champ13 = Fields[13];
-    const std::string_view champ15 = Fields[15];
+    const std::string_view champ13 = champ(13);
+    const std::string_view champ15 = champ(15);
     return {{champ0, champ2, nom, champ13, champ15}, niveau};
+}
+}  // namespace
+
+TValeurs LireValeurs(std::string_view Line, TStringList& Fields, std::int64_t Premiers) {
+    DecoupeChaine(Line, Fields, ';', Premiers);
+    std::string_view code;
+    return ValeursDesChamps([&](int k) { return std::string_view(Fields[k]); }, code);
 }
 
 std::size_t TValeurs::Taille() const {
@@ -216,17 +227,14 @@ int Ecrire(TValeurs valeurs, std::string_view Line, TOutputFile& Sortie) {
     return valeurs.Niveau;
 }
 
-// A record's values from the ends of its first kChampsLus fields, as
-// LireValeurs reads them; Code is field 14.
+// A record's values from the ends of its first kChampsLus fields; Code is
+// field 14.
 TValeurs ValeursDe(std::string_view Line, const std::uint64_t* Fins, std::string_view& Code) {
     const auto champ = [&](int k) {
         const std::uint64_t debut = k == 0 ? 0 : Fins[k - 1] + 1;
         return std::string_view(Line.data() + debut, static_cast<std::size_t>(Fins[k] - debut));
     };
-    Code = champ(14);
-    const int niveau = IndiceNiveau(Code);
-    const std::string_view nom = niveau < 0 ? "" : kTableNiveaux[niveau].Nom;
-    return {{champ(0), champ(2), nom, champ(13), champ(15)}, niveau};
+    return ValeursDesChamps(champ, Code);
 }
 }  // namespace
 
