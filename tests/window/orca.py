@@ -151,6 +151,27 @@ class Run:
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=TIMEOUT)
         return done.stdout.strip() if done.returncode == 0 else ""
 
+    def start_desktop(self):
+        """A private X server, the accessibility bus, and orca once it is ready."""
+        launcher = "/usr/libexec/at-spi-bus-launcher"
+        if not os.access(launcher, os.X_OK):
+            skip("no at-spi-bus-launcher")
+        read, write = os.pipe()
+        self.start("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                   pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            display = f.readline().strip()
+        if not display:
+            self.fail("Xvfb gave no display")
+        self.env["DISPLAY"] = ":" + display
+        self.start("bus", [launcher, "--launch-immediately"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # orca refuses to start while another orca of this user runs.
+        self.wait_for("no other orca running", lambda: not other_orcas())
+        self.start("orca", ["orca", "-d", "braille", "--debug-file", self.log],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for("orca ready", lambda: self.speech())
+
     def stop(self):
         # orca ignores SIGTERM while idle; Xvfb keeps its lock unless
         # SIGTERM ends it. What is left over (speech-dispatcher, the
@@ -195,9 +216,6 @@ def main():
     program = os.path.abspath(sys.argv[1])
     for tool in ["orca", "Xvfb", "xdotool", "speech-dispatcher"]:
         need(tool)
-    launcher = "/usr/libexec/at-spi-bus-launcher"
-    if not os.access(launcher, os.X_OK):
-        skip("no at-spi-bus-launcher")
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         sys.exit("FAIL: run inside dbus-run-session")
     # Whatever a child leaves running comes back to us, to be ended by its id.
@@ -206,22 +224,7 @@ def main():
 
     run = Run()
     try:
-        read, write = os.pipe()
-        run.start("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                  pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            display = f.readline().strip()
-        if not display:
-            run.fail("Xvfb gave no display")
-        run.env["DISPLAY"] = ":" + display
-        run.start("bus", [launcher, "--launch-immediately"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        # orca refuses to start while another orca of this user runs.
-        run.wait_for("no other orca running", lambda: not other_orcas())
-        run.start("orca", ["orca", "-d", "braille", "--debug-file", run.log],
-                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        run.wait_for("orca ready", lambda: run.speech())
+        run.start_desktop()
 
         env = dict(run.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         run.processes["program"] = subprocess.Popen([program], env=env, cwd=run.home,

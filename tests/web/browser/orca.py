@@ -7,16 +7,15 @@ be spoken. orca's set-up and clean-up are the window's (tests/window/orca.py);
 orca-drive.mjs drives the browser one step at a time.
 
 Usage: orca.py chromium|firefox PAGE EXAMPLE (inside dbus-run-session)."""
-import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("orca_window", os.environ["R2Q_ORCA_PY"])
-orca = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(orca)
+# The window's orca.py, ahead of this file of the same name.
+sys.path.insert(0, os.path.dirname(os.path.abspath(os.environ["R2Q_ORCA_PY"])))
+import orca  # noqa: E402
 
 HEARD = {
     "notice": "Indiquer un nom de fichier RV",
@@ -38,18 +37,7 @@ def main():
     run = orca.Run()
     failed = 0
     try:
-        read, write = os.pipe()
-        run.start("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                  pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            run.env["DISPLAY"] = ":" + f.readline().strip()
-        run.start("bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        run.wait_for("no other orca running", lambda: not orca.other_orcas())
-        run.start("orca", ["orca", "-d", "braille", "--debug-file", run.log],
-                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        run.wait_for("orca ready", lambda: run.speech())
+        run.start_desktop()
         folder = tempfile.mkdtemp(dir=run.home)
         driver = run.start("program", ["node", os.path.join(here, "orca-drive.mjs"), name, page, example, folder],
                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
