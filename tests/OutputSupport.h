@@ -4,6 +4,7 @@
 #include "rtl/OutputFile.h"
 
 #include <cstring>
+#include <utility>
 #include <string_view>
 
 namespace test {
@@ -21,5 +22,13 @@ inline void WriteAndCommit(TOutputFile& out, std::string_view bytes) {
     while (out.WriteAgain());
     out.Commit();
 }
+
+// The output's entry points that refuse a call in the wrong state.
+using TOutputCall = void (*)(TOutputFile&);
+inline const std::pair<const char*, TOutputCall> kGuardedCalls[] = {
+    {"Reserve", [](TOutputFile& o) { o.Reserve(1); }},
+    {"WriteAgain", [](TOutputFile& o) { o.WriteAgain(); }},
+    {"Commit", [](TOutputFile& o) { o.Commit(); }},
+};
 
 }  // namespace test

@@ -101,13 +101,7 @@ TEST(TOutputFile, ACallInTheWrongStateIsRefusedOnPosix) {
         test::Write(out, "counted");
         out.Commit();
     }
-    using TCall = void (*)(TOutputFile&);
-    const std::pair<const char*, TCall> calls[] = {
-        {"Reserve", [](TOutputFile& o) { o.Reserve(1); }},
-        {"WriteAgain", [](TOutputFile& o) { o.WriteAgain(); }},
-        {"Commit", [](TOutputFile& o) { o.Commit(); }},
-    };
-    for (const auto& [what, call] : calls) {
+    for (const auto& [what, call] : test::kGuardedCalls) {
         SCOPED_TRACE(what);
         TempDir dir;
         WriteBytes(dir.Path() / "out.csv", "former");

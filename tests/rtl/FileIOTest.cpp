@@ -60,13 +60,7 @@ TEST(TOutputFile, NothingChangesUntilCommit) {
 
 // Once committed, every call is refused and the new content stays.
 TEST(TOutputFile, ACallInTheWrongStateIsRefused) {
-    using TCall = void (*)(TOutputFile&);
-    const std::pair<const char*, TCall> calls[] = {
-        {"Reserve", [](TOutputFile& o) { o.Reserve(1); }},
-        {"WriteAgain", [](TOutputFile& o) { o.WriteAgain(); }},
-        {"Commit", [](TOutputFile& o) { o.Commit(); }},
-    };
-    for (const auto& [what, call] : calls) {
+    for (const auto& [what, call] : test::kGuardedCalls) {
         SCOPED_TRACE(what);
         TempDir dir;
         TOutputFile out(dir.Name("out.csv"));
