@@ -35,14 +35,46 @@ struct TShellRun {
     std::string err;
 };
 
+// The program where any user may run it: the build folder may be private
+// (a clone in a temporary folder of mode 0700). Removed at the end.
+class TCliForAnyUser {
+public:
+    const std::string& Path() {
+        if (path_.empty()) {
+            char folder[] = "/tmp/r2q-cli-XXXXXX";
+            std::error_code ec;
+            if (::mkdtemp(folder) && ::chmod(folder, 0755) == 0 &&
+                fs::copy_file(R2Q_CLI, fs::path(folder) / "rivo2quildo-cli", ec)) {
+                folder_ = folder;
+                path_ = (folder_ / "rivo2quildo-cli").string();
+                ::chmod(path_.c_str(), 0755);
+            } else {
+                path_ = R2Q_CLI;
+            }
+        }
+        return path_;
+    }
+    ~TCliForAnyUser() {
+        std::error_code ec;
+        if (!folder_.empty())
+            fs::remove_all(folder_, ec);
+    }
+
+private:
+    fs::path folder_;
+    std::string path_;
+};
+TCliForAnyUser gCliForAnyUser;
+
 // `command` run by sh in `folder`, as `user` unless 0, with $CLI the
 // program; its stderr goes to a file beside the folder.
 TShellRun RunShell(const fs::path& folder, const std::string& command, uid_t user = 0) {
     const fs::path errFile = folder.parent_path() / ".stderr";
     WriteBytes(errFile, "");
     ::chmod(errFile.c_str(), 0666);  // for any user
+    const std::string cli = user != 0 ? gCliForAnyUser.Path() : std::string(R2Q_CLI);
     const pid_t pid = StartChild([&] {
-        if (::chdir(folder.c_str()) != 0 || ::setenv("CLI", R2Q_CLI, 1) != 0)
+        if (::chdir(folder.c_str()) != 0 || ::setenv("CLI", cli.c_str(), 1) != 0)
             return 126;
         const int err = ::open(errFile.c_str(), O_WRONLY | O_TRUNC);
         if (err < 0 || ::dup2(err, 2) != 2)
