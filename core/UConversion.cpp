@@ -195,8 +195,8 @@ constexpr auto kNomsLarges = [] {
 }();
 
 // out has kMot bytes of room past the value.
-R2Q_ALWAYS_INLINE void CopierParMot(char* out, std::string_view v, const char* finLisible) {
-    if (v.size() <= kMot && v.data() + kMot <= finLisible) {
+R2Q_ALWAYS_INLINE void CopierParMot(char* out, std::string_view v, bool lisible) {
+    if (v.size() <= kMot && lisible) {
         TMot mot;
         std::memcpy(&mot, v.data(), kMot);
         std::memcpy(out, &mot, kMot);
@@ -215,8 +215,10 @@ R2Q_ALWAYS_INLINE int Ecrire(TValeurs valeurs, std::string_view Line, TOutputFil
         valeurs.Valeurs[2] = {nom.octets, valeurs.Valeurs[2].size()};
         finNom = nom.octets + sizeof nom.octets;
     }
+    // The values but the name lie in the line in this order: one look for all.
+    const bool lisibles = valeurs.Valeurs[4].data() + kMot <= finLigne;
     out = Joindre(valeurs, out, [&](char* at, int i) {
-        CopierParMot(at, valeurs.Valeurs[i], i == 2 ? finNom : finLigne);
+        CopierParMot(at, valeurs.Valeurs[i], i == 2 ? valeurs.Valeurs[2].data() + kMot <= finNom : lisibles);
     });
     out[0] = '\r';
     out[1] = '\n';
