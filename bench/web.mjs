@@ -83,8 +83,12 @@ async function pageRuns(name, input, n) {
       if (seen.includes('exportrv.csv') && !seen.some((f) => /\.(part|crdownload)$/.test(f))) break;
       await new Promise((r) => setTimeout(r, 5));
     }
-    times.push(Number(process.hrtime.bigint() - t) / 1e6);
-    offered.push(await tab.evaluate(() => performance.measure('r2q', 'r2q-convertir', 'r2q-propose').duration));
+    // The time the warning waited for its acknowledgment is the user's, not
+    // the page's: taken away from both figures.
+    const attente = await tab.evaluate(() => performance.getEntriesByName('r2q-confirme').length
+      ? performance.measure('r2q-attente', 'r2q-attention', 'r2q-confirme').duration : 0);
+    times.push(Number(process.hrtime.bigint() - t) / 1e6 - attente);
+    offered.push(await tab.evaluate(() => performance.measure('r2q', 'r2q-convertir', 'r2q-propose').duration) - attente);
     peaks.push(rendererPeak(browser.process().pid));
     await browser.close();
     fs.rmSync(downloads, { recursive: true, force: true });
