@@ -96,6 +96,9 @@ Module['Lire'] = function (fichier, progres) {
   return r2qCommencer(fichier, progres).lue;
 };
 
+// The read under way or done (for the tests).
+Module['lecture'] = function () { return r2qLecture; };
+
 // Forgets the chosen file's bytes (another choice, none).
 Module['Oublier'] = function () {
   if (!r2qOccupe) r2qAbandonner();

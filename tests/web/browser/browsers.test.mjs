@@ -284,8 +284,8 @@ for (const [name, launch] of Object.entries(browsers).filter(([n]) => chosen.inc
 
   // The page reads a file as soon as it is chosen; Convertir converts those bytes.
   async function readAtChoice(tab) {
-    await until(tab, () => typeof r2qLecture !== 'undefined' && r2qLecture, 'the read begun at the choice');
-    return tab.evaluate(() => r2qLecture.lue);
+    await until(tab, () => Module.lecture(), 'the read begun at the choice');
+    return tab.evaluate(() => Module.lecture().lue);
   }
 
   test(`${name}: changed after its choice, before Convertir: Chromium refuses, Firefox converts it as read when chosen; never a mix`, async () => {
@@ -332,13 +332,32 @@ for (const [name, launch] of Object.entries(browsers).filter(([n]) => chosen.inc
     }, size);
     await until(page, () => window.lacher, 'the first read held');
     await (await page.$('#entree')).uploadFile(example);
-    await until(page, () => r2qLecture && r2qLecture.fichier.name === 'extraction-rivo.csv', 'the second read begun');
-    await page.evaluate(() => r2qLecture.lue);
+    await until(page, () => Module.lecture() && Module.lecture().fichier.name === 'extraction-rivo.csv', 'the second read begun');
+    await page.evaluate(() => Module.lecture().lue);
     await page.evaluate(() => window.lacher());
     assert.equal(await page.evaluate(() => window.premiere), false, 'the first read stopped');
     const r = await convert('kept', 'second-choisi.csv');
     assert.deepEqual([r.erreur, r.rapport[0]], [[], 'Enregistrements convertis : 6']);
     assert.ok((await downloaded(downloads, 'second-choisi.csv')).equals(expectedBytes(example)));
+  });
+
+  test(`${name}: the memory a large file took is given back after its failure; the next conversion works`, async () => {
+    const big = path.join(tmp, `${name}-grand-court.csv`);
+    const text = fs.readFileSync(example, 'latin1');
+    const [heading, ...records] = text.split('\r\n');
+    const body = records.filter((l) => l).join('\r\n') + '\r\n';
+    fs.writeFileSync(big, heading + '\r\n' + body.repeat(Math.ceil(100e6 / body.length)) + '"court";"enregistrement"\r\n', 'latin1');
+    await (await page.$('#entree')).uploadFile(big);
+    await readAtChoice(page);
+    const heap = await page.evaluate(() => Module.HEAPU8.length);
+    assert.ok(heap > 100e6, `${heap} bytes of heap holding the file`);
+    const r = await convert('kept', 'grand.csv');
+    fs.rmSync(big);
+    assert.match(r.erreur[0], /^Indice de liste hors limites/);
+    await until(page, () => Module.HEAPU8 && Module.HEAPU8.length < 64 << 20, 'a new instance, its heap small');
+    const again = await convert(example, 'apres-grand.csv');
+    assert.deepEqual(again.erreur, []);
+    assert.ok((await downloaded(downloads, 'apres-grand.csv')).equals(expectedBytes(example)));
   });
 
   test(`${name}: no file chosen: the red notice, focus on the chooser, nothing downloaded`, async () => {
