@@ -18,8 +18,9 @@ def flush(st):
     elif 'fsync' in s: k = 'fsync'
     elif 'rename' in s: k = 'rename'
     elif 'exit_mmap' in s or 'do_exit' in s or 'do_group_exit' in s: k = 'exit'
-    elif 'SetLines' in top: k = 'lines'
-    elif 'DecoupeChaine' in top: k = 'fields'
+    elif 'SetLines' in top or 'CutLines' in top or 'CloseGroup' in top: k = 'lines'
+    elif 'DecoupeChaine' in top or 'FindAvx2' in top or 'TrouverSeparateurs' in top: k = 'fields'
+    elif 'Passer' in top: k = 'records'  # the pass over the records, their cut inlined
     elif 'exc_page_fault' in s: k = 'pagefault-other'
     elif any(x in top for x in ['memmove', 'memcmp', 'LireValeurs', 'IndiceNiveau', 'InFullGroup', 'ConvertirFichier',
                                 'memset', 'Reserve', 'Copier', 'Taille', 'Share', 'memcpy', 'Clear', 'CloseGroup']): k = 'conv'

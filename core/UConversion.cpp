@@ -6,6 +6,7 @@
 #include "rtl/FileIdentity.h"
 #include "rtl/LoadFromFile.h"
 #include "rtl/OutputFile.h"
+#include "rtl/Scanner.h"
 #include "rtl/SysUtils.h"
 
 #include <array>
@@ -76,10 +77,9 @@ constexpr auto kCases = [] {
     return cases;
 }();
 
-}  // namespace
-
-int IndiceNiveau(std::string_view code) {
-    if (AUneCle(code.size())) {
+// IndiceNiveau, inlined into the run's pass.
+R2Q_ALWAYS_INLINE int Niveau(std::string_view code) {
+    if (AUneCle(code.size())) [[likely]] {
         const std::uint64_t cle = Cle(code);
         const TCase& c = kCases[Case(cle, code.size(), kMultiplicateur)];
         return c.cle == cle && c.taille == code.size() ? c.niveau : -1;
@@ -89,17 +89,20 @@ int IndiceNiveau(std::string_view code) {
             return i;
     return -1;
 }
+}  // namespace
+
+int IndiceNiveau(std::string_view code) { return Niveau(code); }
 
 namespace {
 // The five values and the level from a record's fields, however they were
 // cut: champ(k) is field k; Code is field 14.
 template <class TChamp>
-TValeurs ValeursDesChamps(TChamp champ, std::string_view& Code) {
+R2Q_ALWAYS_INLINE TValeurs ValeursDesChamps(TChamp champ, std::string_view& Code) {
     // This order of reading decides which missing field is reported.
     const std::string_view champ0 = champ(0);
     const std::string_view champ2 = champ(2);
     Code = champ(14);
-    const int niveau = IndiceNiveau(Code);
+    const int niveau = Niveau(Code);
     // "": not a view without data, which memcpy may not be given
     const std::string_view nom = niveau < 0 ? "" : kTableNiveaux[niveau].Nom;
     const std::string_view champ13 = champ(13);
@@ -114,17 +117,10 @@ TValeurs LireValeurs(std::string_view Line, TStringList& Fields, std::int64_t Pr
     return ValeursDesChamps([&](int k) { return std::string_view(Fields[k]); }, code);
 }
 
-std::size_t TValeurs::Taille() const {
-    std::size_t taille = 4;  // the commas
-    for (std::string_view v : Valeurs)
-        taille += v.size();
-    return taille;
-}
-
 namespace {
 // A value's few bytes in two overlapping moves of a fixed size, as a call
 // to memcpy would after choosing them; the input and output never overlap.
-inline void CopierValeur(char* out, std::string_view v) {
+R2Q_ALWAYS_INLINE void CopierValeur(char* out, std::string_view v) {
     const char* in = v.data();
     const std::size_t n = v.size();
     const auto deux = [&](auto zero) {
@@ -155,7 +151,7 @@ inline void CopierValeur(char* out, std::string_view v) {
 // The five values joined by commas, each copied by copier(out, i); gives
 // the end. Value by value: no loop to leave at the fifth.
 template <class Copier>
-char* Joindre(const TValeurs& valeurs, char* out, Copier copier) {
+R2Q_ALWAYS_INLINE char* Joindre(const TValeurs& valeurs, char* out, Copier copier) {
     const auto une = [&](int i) {
         copier(out, i);
         out += valeurs.Valeurs[i].size();
@@ -199,7 +195,7 @@ constexpr auto kNomsLarges = [] {
 }();
 
 // out has kMot bytes of room past the value.
-inline void CopierParMot(char* out, std::string_view v, const char* finLisible) {
+R2Q_ALWAYS_INLINE void CopierParMot(char* out, std::string_view v, const char* finLisible) {
     if (v.size() <= kMot && v.data() + kMot <= finLisible) {
         TMot mot;
         std::memcpy(&mot, v.data(), kMot);
@@ -210,7 +206,7 @@ inline void CopierParMot(char* out, std::string_view v, const char* finLisible) 
 }
 
 // The output line of valeurs, read from Line, and its CR LF in Sortie's buffer.
-int Ecrire(TValeurs valeurs, std::string_view Line, TOutputFile& Sortie) {
+R2Q_ALWAYS_INLINE int Ecrire(TValeurs valeurs, std::string_view Line, TOutputFile& Sortie) {
     char* out = Sortie.Reserve(valeurs.Taille() + 2, kMot);
     const char* const finLigne = Line.data() + Line.size();
     const char* finNom = valeurs.Valeurs[2].data() + valeurs.Valeurs[2].size();
@@ -229,7 +225,7 @@ int Ecrire(TValeurs valeurs, std::string_view Line, TOutputFile& Sortie) {
 
 // A record's values from the ends of its first kChampsLus fields; Code is
 // field 14.
-TValeurs ValeursDe(std::string_view Line, const std::uint64_t* Fins, std::string_view& Code) {
+R2Q_ALWAYS_INLINE TValeurs ValeursDe(std::string_view Line, const std::uint64_t* Fins, std::string_view& Code) {
     const auto champ = [&](int k) {
         const std::uint64_t debut = k == 0 ? 0 : Fins[k - 1] + 1;
         return std::string_view(Line.data() + debut, static_cast<std::size_t>(Fins[k] - debut));
@@ -287,6 +283,53 @@ void Recompter(const TStringList& lignes, TStringList& champs, TCodesFrequents& 
 }
 }  // namespace
 
+namespace {
+// What a pass over the records reads and writes.
+struct TPassage {
+    const TStringList& lignes;
+    TStringList& champs;
+    TOutputFile& sortie;
+    TCodesFrequents& codes;
+    std::int64_t* LigneEnCours;
+    TRapport* Rapport;  // null on the second pass of an output written in place
+};
+
+// One record into the output. A record with all the fields read is cut
+// without a list; one without takes the list's way, which names the missing
+// field. Inlined with the compare chosen, so that a record costs no call.
+template <class Scan>
+R2Q_ALWAYS_INLINE void ConvertirEnregistrement(TPassage& p, std::int64_t i, std::string_view ligne,
+                                               std::uint64_t* fins) {
+    if (p.LigneEnCours)
+        *p.LigneEnCours = i;
+    std::string_view code;
+    int niveau;
+    if (FindFirst<Scan>(ligne.data(), ligne.size(), ';', kChampsLus, fins)) [[likely]] {
+        niveau = Ecrire(ValeursDe(ligne, fins, code), ligne, p.sortie);
+    } else {
+        niveau = EcrireLigne(ligne, p.champs, p.sortie);
+        code = p.champs[14];
+    }
+    if (p.Rapport)
+        Compter(*p.Rapport, p.codes, niveau, code);
+}
+
+void Passer(TPassage& p) {
+    std::uint64_t fins[kChampsLus + kFindRoom];
+    p.lignes.ForEachFrom(1, [&](std::int64_t i, std::string_view ligne) {
+        ConvertirEnregistrement<TScanBase>(p, i, ligne, fins);
+    });
+}
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 void PasserAvx2(TPassage& p) {
+    std::uint64_t fins[kChampsLus + kFindRoom];
+    p.lignes.ForEachFrom(1, [&](std::int64_t i, std::string_view ligne) R2Q_LAMBDA_AVX2 {
+        ConvertirEnregistrement<TScanAvx2>(p, i, ligne, fins);
+    });
+}
+#endif
+}  // namespace
+
 void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName, std::int64_t* LigneEnCours,
                       TRapport* Rapport) {
     // Written over, the extraction would be lost to its own conversion: the
@@ -316,30 +359,19 @@ void ConvertirFichier(const AnsiString& InputName, const AnsiString& OutputName,
     if (SameObject(lu, sortie.Target()))
         throw Exception(AvisMemeFichier());
     TStringList champs;
-    std::uint64_t fins[kChampsLus + kPlaceSeparateurs];
     TCodesFrequents codes;  // views into lignes
-    // Written in place, the first pass only counts the bytes: a record that
-    // fails leaves the place untouched; the second writes them.
-    bool premierPassage = true;
+    TPassage passage{lignes, champs, sortie, codes, LigneEnCours, Rapport};
     try {
+        // Written in place, the first pass only counts the bytes: a record
+        // that fails leaves the place untouched; the second writes them.
         do {
-            lignes.ForEachFrom(1, [&](std::int64_t i, std::string_view ligne) {
-                if (LigneEnCours)
-                    *LigneEnCours = i;
-                // A record with all the fields read is cut without a list; one
-                // without takes the list's way, which names the missing field.
-                std::string_view code;
-                int niveau;
-                if (TrouverSeparateurs(ligne, ';', kChampsLus, fins)) {
-                    niveau = Ecrire(ValeursDe(ligne, fins, code), ligne, sortie);
-                } else {
-                    niveau = EcrireLigne(ligne, champs, sortie);
-                    code = champs[14];
-                }
-                if (Rapport && premierPassage)
-                    Compter(*Rapport, codes, niveau, code);
-            });
-            premierPassage = false;
+#if R2Q_SCAN_AVX2
+            if (ScanWithAvx2())
+                PasserAvx2(passage);
+            else
+#endif
+                Passer(passage);
+            passage.Rapport = nullptr;
         } while (sortie.WriteAgain());
     } catch (const EStringListError& e) {
         // Only the list's way raises it, and the list still holds the

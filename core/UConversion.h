@@ -52,7 +52,10 @@ int IndiceNiveau(std::string_view code);
 struct TValeurs {
     std::string_view Valeurs[5];
     int Niveau = -1;               // IndiceNiveau of the code
-    std::size_t Taille() const;    // of the joined line, its commas included
+    // Of the joined line, its commas included.
+    std::size_t Taille() const {
+        return Valeurs[0].size() + Valeurs[1].size() + Valeurs[2].size() + Valeurs[3].size() + Valeurs[4].size() + 4;
+    }
     char* Copier(char* out) const; // writes the joined line at out; gives its end
 };
 

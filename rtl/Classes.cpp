@@ -5,6 +5,7 @@
 #include "rtl/Scanner.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cstring>
 
 // Offsets are stored little-endian: a narrow one is a 64-bit one's low bytes.
@@ -34,11 +35,31 @@ std::uint64_t TStringList::EndInFullGroup(std::int64_t index) const {
     return group.base + offset;
 }
 
+namespace {
+// Room for need items where a list of spans of size bytes has reached
+// through: what the rest would take at the rate so far, a little over, at
+// least a quarter more than it had. Grown by doubling, a big list's ends
+// would be copied a dozen times into fresh pages, each a fault.
+template <class T>
+void MakeRoom(std::vector<T>& v, std::size_t need, std::uint64_t through, std::size_t size) {
+    if (need <= v.capacity())
+        return;
+    const double rate = static_cast<double>(size) / static_cast<double>(through ? through : 1);
+    const std::size_t projected = static_cast<std::size_t>(static_cast<double>(need) * rate * 1.0625) + 64;
+    v.reserve(std::max({need, projected, v.capacity() + v.capacity() / 4}));
+}
+}  // namespace
+
 void TStringList::CloseGroup() {
     const std::uint64_t base = openBase_;
     const std::uint64_t last = open_[kGroup - 1] - base;
     const std::size_t at = ends_.size();
-    if (last < kBitsSpan) {
+    const std::uint64_t through = open_[kGroup - 1] + 1;
+    const unsigned shift = last < kBitsSpan ? kBits : last <= 0xFFFF ? 1 : last <= 0xFFFFFFFF ? 2 : 3;
+    MakeRoom(ends_, at + (shift == kBits ? (last / 64 + 1) * sizeof(std::uint64_t) : std::size_t{kGroup} << shift),
+             through, size_);
+    MakeRoom(groups_, groups_.size() + 1, through, size_);
+    if (shift == kBits) {
         ends_.resize(at + (last / 64 + 1) * sizeof(std::uint64_t));  // zeros
         unsigned char* const bits = ends_.data() + at;
         for (std::size_t k = 0; k < kGroup; ++k) {
@@ -48,7 +69,6 @@ void TStringList::CloseGroup() {
         }
         groups_.push_back({base, at, kBits});
     } else {
-        const unsigned shift = last <= 0xFFFF ? 1 : last <= 0xFFFFFFFF ? 2 : 3;
         ends_.resize(at + (std::size_t{kGroup} << shift));
         for (std::size_t k = 0; k < kGroup; ++k) {
             const std::uint64_t offset = open_[k] - base;

@@ -21,6 +21,7 @@
 #include "rtl/FileIO.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -65,8 +66,9 @@ public:
         return data_.get() + size_;
     }
     void Added(std::size_t n) { size_ += n; }
-    const char* Data() const { return data_.get(); }
+    char* Data() const { return data_.get(); }
     std::size_t Size() const { return size_; }
+    void Resize(std::size_t size) { size_ = size; }
     void Clear() { size_ = 0; }
 
 private:
@@ -179,7 +181,15 @@ TOutputFile::~TOutputFile() = default;
 
 const TFileIdentity& TOutputFile::Target() const { return impl_->target; }
 
-char* TOutputFile::Reserve(std::size_t n, std::size_t slack) {
+void TOutputFile::TakeBackRoom() {
+    if (room_) {
+        impl_->buffer.Resize(static_cast<std::size_t>(room_ - impl_->buffer.Data()));
+        room_ = roomEnd_ = nullptr;
+    }
+}
+
+char* TOutputFile::ReserveOutOfRoom(std::size_t n, std::size_t slack) {
+    TakeBackRoom();
     Impl& d = *impl_;
     if (d.state == TOutputState::Counting) {
         // Somewhere to put them, the same few bytes each time.
@@ -205,10 +215,15 @@ char* TOutputFile::Reserve(std::size_t n, std::size_t slack) {
     }
     char* at = d.buffer.Room(n + slack);  // grown when n is more than it holds
     d.buffer.Added(n);
+    if (d.state == TOutputState::Writing) {
+        room_ = at + n;
+        roomEnd_ = std::max(room_, d.buffer.Data() + kBufferSize);
+    }
     return at;
 }
 
 bool TOutputFile::WriteAgain() {
+    TakeBackRoom();
     Impl& d = *impl_;
     d.Require(d.state == TOutputState::Counting || d.state == TOutputState::Writing, "WriteAgain");
     if (d.state == TOutputState::Writing)
@@ -247,6 +262,7 @@ bool TOutputFile::WriteAgain() {
 }
 
 void TOutputFile::Commit() {
+    TakeBackRoom();
     Impl& d = *impl_;
     d.Require(d.state == TOutputState::Writing, "Commit");
     d.state = TOutputState::Failed;  // until it is done

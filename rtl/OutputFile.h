@@ -42,7 +42,15 @@ public:
     char* Reserve(std::size_t n) { return Reserve(n, 0); }
     // The same with slack bytes of room past the n, which the caller may
     // write over and which are not given out: for copies by whole words.
-    char* Reserve(std::size_t n, std::size_t slack);
+    char* Reserve(std::size_t n, std::size_t slack) {
+        // Within the buffer's room, as most are: no call.
+        if (n + slack < static_cast<std::size_t>(roomEnd_ - room_)) {
+            char* const at = room_;
+            room_ += n;
+            return at;
+        }
+        return ReserveOutOfRoom(n, slack);
+    }
     // Once every byte was given: true when they were only counted, and must
     // be given again, exactly the same; raises "Disque plein" when the place
     // cannot take them. False when they went out already.
@@ -53,6 +61,13 @@ public:
     const TFileIdentity& Target() const;
 
 private:
+    char* ReserveOutOfRoom(std::size_t n, std::size_t slack);
+    // What Reserve gave out of the room, counted into the buffer.
+    void TakeBackRoom();
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    // While writing, the buffer's free bytes, which Reserve gives out by
+    // itself; none otherwise.
+    char* room_ = nullptr;
+    char* roomEnd_ = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -56,6 +57,26 @@ TEST(TOutputFile, NothingChangesUntilCommit) {
     out.Commit();
     EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), "new " + std::string(200000, 'n'));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+}
+
+// Reservations of many sizes, each filled with its own byte and its slack
+// with one the next writes over, as the run copies whole words: across the
+// buffer's edges and after one larger than the buffer, the file holds
+// exactly the bytes given.
+TEST(TOutputFile, ReservationsGiveTheirBytesWholeAcrossTheBuffersEdges) {
+    TempDir dir;
+    TOutputFile out(dir.Name("out.csv"));
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::size_t n = i == 5000 ? 2 * TOutputFile::kBufferSize + 3 : 1 + static_cast<std::size_t>(i) * 7919 % 97;
+        const char c = static_cast<char>('a' + i % 26);
+        char* const at = out.Reserve(n, 32);
+        std::memset(at, c, n);
+        std::memset(at + n, '#', 32);
+        expected.append(n, c);
+    }
+    out.Commit();
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected);
 }
 
 // Once committed, every call is refused and the new content stays.
