@@ -3,8 +3,10 @@
 // complete download, in Chromium and Firefox ESR (Chromium's save dialog
 // taken away: both download), and the page processes' peak resident memory
 // (VmHWM: Chromium's renderers, Firefox's content processes). Driven by
-// bench/run-web.sh.
-// node bench/web.mjs PAGE CLI RUNS INPUT...
+// bench/run-web.sh. The page reads the file as soon as it is chosen: with
+// --pause=MS the click comes MS after the choice, as a user's would, and the
+// choice to the download offered is printed too.
+// node bench/web.mjs [--pause=MS] PAGE CLI RUNS INPUT...
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -12,7 +14,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-const [page, cli, runsText, ...inputs] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const pause = args[0].startsWith('--pause=') ? Number(args.shift().slice(8)) : 0;
+const [page, cli, runsText, ...inputs] = args;
 const runs = Number(runsText);
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'r2q-bench-web-'));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -60,7 +64,7 @@ function rendererPeak(browserPid) {
 }
 
 async function pageRuns(name, input, n) {
-  const times = [], peaks = [], offered = [];
+  const times = [], peaks = [], offered = [], fromChoice = [];
   for (let i = 0; i < n; i++) {
     // A fresh browser each run: the renderer's peak is this run's alone.
     const browser = await launchers[name]();
@@ -71,6 +75,8 @@ async function pageRuns(name, input, n) {
     await tab.goto(pathToFileURL(page).href);
     await tab.waitForFunction(() => typeof Module !== 'undefined' && Module.Convertir);
     await (await tab.$('#entree')).uploadFile(input);
+    const choice = await tab.evaluate(() => performance.now());
+    if (pause) await new Promise((r) => setTimeout(r, pause));
     const t = process.hrtime.bigint();
     await tab.click('#convertir');
     // The generated inputs hold codes of no level: the page warns first and
@@ -83,18 +89,24 @@ async function pageRuns(name, input, n) {
       if (seen.includes('exportrv.csv') && !seen.some((f) => /\.(part|crdownload)$/.test(f))) break;
       await new Promise((r) => setTimeout(r, 5));
     }
-    times.push(Number(process.hrtime.bigint() - t) / 1e6);
-    offered.push(await tab.evaluate(() => performance.measure('r2q', 'r2q-convertir', 'r2q-propose').duration));
+    // The time the warning waited for its acknowledgment is the user's, not
+    // the page's: taken away from both figures.
+    const attente = await tab.evaluate(() => performance.getEntriesByName('r2q-confirme').length
+      ? performance.measure('r2q-attente', 'r2q-attention', 'r2q-confirme').duration : 0);
+    times.push(Number(process.hrtime.bigint() - t) / 1e6 - attente);
+    offered.push(await tab.evaluate(() => performance.measure('r2q', 'r2q-convertir', 'r2q-propose').duration) - attente);
+    fromChoice.push(await tab.evaluate((c) => performance.getEntriesByName('r2q-propose')[0].startTime - c, choice) - attente - pause);
     peaks.push(rendererPeak(browser.process().pid));
     await browser.close();
     fs.rmSync(downloads, { recursive: true, force: true });
   }
-  return { ms: median(times), offered: median(offered), peak: peaks.length ? median(peaks) : null };
+  return { ms: median(times), offered: median(offered), fromChoice: median(fromChoice), peak: peaks.length ? median(peaks) : null };
 }
 
 const size = fs.statSync(page).size;
 console.log(`page: ${size} bytes (${(size / 1024).toFixed(1)} KiB)`);
-console.log('Browsers: click to the file complete on disk (in brackets: click to the download offered, the page\'s own part)');
+console.log(`Browsers: click to the file complete on disk (in brackets: click to the download offered, the page's own part)` +
+            (pause ? `; the click ${pause} ms after the choice; then the choice to the download offered, the pause taken away` : ''));
 console.log('| input | command line, whole run | Chromium, click to download | ratio | renderer peak / input | Firefox, click to download | ratio | content process peak / input |');
 console.log('|---|---|---|---|---|---|---|---|');
 for (const input of inputs) {
@@ -111,7 +123,8 @@ for (const input of inputs) {
   const peak = (rs) => `${(median(rs.map((r) => r.peak)) / bytes).toFixed(2)}x`;
   const cell = (rs) => {
     const ms = median(rs.map((r) => r.ms)), off = median(rs.map((r) => r.offered));
-    return `${ms.toFixed(0)} ms (${off.toFixed(0)} ms) | ${(ms / c).toFixed(1)}x (${(off / c).toFixed(1)}x)`;
+    const choice = pause ? `; ${median(rs.map((r) => r.fromChoice)).toFixed(0)} ms` : '';
+    return `${ms.toFixed(0)} ms (${off.toFixed(0)} ms${choice}) | ${(ms / c).toFixed(1)}x (${(off / c).toFixed(1)}x)`;
   };
   console.log(`| ${(bytes / 1e6).toFixed(0)} MB | ${c.toFixed(0)} ms | ${cell(chromium)} | ${peak(chromium)} | ` +
               `${cell(firefox)} | ${peak(firefox)} |`);

@@ -271,6 +271,11 @@ EMSCRIPTEN_KEEPALIVE char* r2q_entree(double taille) {
     return gPage.Entree.data.get();
 }
 
+// The largest file the page converts, which it reads as soon as chosen.
+EMSCRIPTEN_KEEPALIVE double r2q_taille_max() {
+    return kTailleMax;
+}
+
 // The names' check, and the chosen file's size (the page states the
 // largest), before the page reads anything.
 EMSCRIPTEN_KEEPALIVE const char* r2q_verifier(double taille) {

@@ -28,22 +28,31 @@ loader = """var r2qManque = (function () {
   return manque.length ? 'Ce navigateur ne peut pas faire la conversion : il lui manque ' + manque.join(' et ') +
     '. Ouvrir la page dans un navigateur r\\u00e9cent (Firefox, Chrome, Edge), ou convertir avec le programme rivo2quildo.' : '';
 })();
-var Module = {
-  // The module from the page's own bytes: no request, whatever the page's address.
-  instantiateWasm: function (imports, done) {
-    if (r2qManque) return {};
-    var packed = Uint8Array.from(atob('%s'), function (c) { return c.charCodeAt(0); });
-    new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'))).arrayBuffer()
-      .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-      .then(function (r) { done(r.instance, r.module); },
-            function (e) { r2qManque = 'La page n\\u2019a pas pu d\\u00e9marrer : ' + e; document.getElementById('erreur').textContent = r2qManque; });
-    return {};
-  }
-};""" % packed
+// The module's script runs once for each instance (r2qModule, below): a
+// new instance, made from the module compiled once, is how the page gives
+// back the memory a large file took, which wasm cannot shrink.
+var r2qCompile = null;
+function r2qInstancier(imports, done) {
+  if (r2qManque) return {};
+  var instance = r2qCompile
+    ? WebAssembly.instantiate(r2qCompile, imports).then(function (i) { return { instance: i, module: r2qCompile }; })
+    : new Response(new Blob([Uint8Array.from(atob('%s'), function (c) { return c.charCodeAt(0); })]).stream()
+        .pipeThrough(new DecompressionStream('deflate'))).arrayBuffer()
+        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+  instance.then(function (r) { r2qCompile = r.module; done(r.instance, r.module); },
+                function (e) { r2qManque = 'La page n\\u2019a pas pu d\\u00e9marrer : ' + e; document.getElementById('erreur').textContent = r2qManque; });
+  return {};
+}
+// The module from the page's own bytes: no request, whatever the page's address.
+function r2qNouveau() {
+  return r2qModule({ instantiateWasm: r2qInstancier });
+}
+""" % packed
 with open(shell, encoding="utf-8") as f:
     page = f.read()
 if page.count("{{{ SCRIPT }}}") != 1:
     sys.exit(f"{shell} has not one {{{{{{ SCRIPT }}}}}} mark")
-page = page.replace("{{{ SCRIPT }}}", "<script>\n" + loader + "\n</script>\n<script>\n" + code + "\n</script>")
+page = page.replace("{{{ SCRIPT }}}", "<script>\n" + loader + "\n</script>\n<script>\nfunction r2qModule(Module) {\n" + code +
+                    "\nreturn Module;\n}\nvar Module = r2qNouveau();\n</script>")
 with open(output, "w", encoding="utf-8") as f:
     f.write(page)

@@ -1,6 +1,6 @@
 // The page in the system's Chromium and Firefox ESR, headless, opened from
 // file://: a file chosen and converted to the command line's bytes, saved
-// under the typed name; a file changed since it was chosen refused; names
+// under the typed name; the file read as soon as chosen, one changed since refused
 // the browsers would change refused, others kept whole on disk; the warning
 // before a file without levels; what a screen reader is told, and axe-core's
 // audit; only file:, data: and blob: requests. Run inside a network
@@ -280,6 +280,84 @@ for (const [name, launch] of Object.entries(browsers).filter(([n]) => chosen.inc
       assert.equal(r.lien, null);
       assert.equal(count(), before, what);
     }
+  });
+
+  // The page reads a file as soon as it is chosen; Convertir converts those bytes.
+  async function readAtChoice(tab) {
+    await until(tab, () => Module.lecture(), 'the read begun at the choice');
+    return tab.evaluate(() => Module.lecture().lue);
+  }
+
+  test(`${name}: changed after its choice, before Convertir: Chromium refuses, Firefox converts it as read when chosen; never a mix`, async () => {
+    const text = fs.readFileSync(example, 'latin1');
+    const chosenBytes = expectedBytes(example);
+    for (const [what, now] of [['grown', text + text.slice(text.indexOf('\r\n') + 2)], ['rewritten, same size', text.replace('MARTIN', 'MORTIN')]]) {
+      // A name of its own each time: the same file chosen again is no new choice.
+      const file = path.join(tmp, `${name}-read-early-${what}.csv`);
+      fs.writeFileSync(file, text, 'latin1');
+      await (await page.$('#entree')).uploadFile(file);
+      assert.equal(await readAtChoice(page), true, what);
+      fs.writeFileSync(file, now, 'latin1');
+      const later = new Date(Date.now() + 5000);
+      fs.utimesSync(file, later, later);
+      const r = await convert('kept', `early-${what}.csv`);
+      if (name === 'firefox') {
+        assert.deepEqual(r.erreur, [], what);
+        assert.ok((await downloaded(downloads, `early-${what}.csv`)).equals(chosenBytes), what);
+      } else {
+        assert.deepEqual(r.erreur, ["L'extraction a changé depuis qu'elle a été choisie : la choisir de nouveau."], what);
+        assert.equal(r.focus, 'entree', what);
+      }
+    }
+  });
+
+  test(`${name}: another file chosen while the first is still read: the first stops, the second's bytes whole`, async () => {
+    const size = fs.statSync(example).size;
+    // The first file's read is held after its first piece, until the second is chosen.
+    await page.evaluate((size) => {
+      let piece = 0;
+      window.lacher = null;
+      const stream = new ReadableStream({
+        type: 'bytes',
+        async pull(c) {
+          if (piece++ === 0) return c.enqueue(new Uint8Array(16).fill(0x41));
+          await new Promise((r) => { window.lacher = r; });
+          c.enqueue(new Uint8Array(size - 16).fill(0x58));
+          c.close();
+        },
+      });
+      const first = new File([new Uint8Array(size)], 'premier.csv');
+      first.stream = () => stream;
+      window.premiere = Module.Lire(first, null);
+    }, size);
+    await until(page, () => window.lacher, 'the first read held');
+    await (await page.$('#entree')).uploadFile(example);
+    await until(page, () => Module.lecture() && Module.lecture().fichier.name === 'extraction-rivo.csv', 'the second read begun');
+    await page.evaluate(() => Module.lecture().lue);
+    await page.evaluate(() => window.lacher());
+    assert.equal(await page.evaluate(() => window.premiere), false, 'the first read stopped');
+    const r = await convert('kept', 'second-choisi.csv');
+    assert.deepEqual([r.erreur, r.rapport[0]], [[], 'Enregistrements convertis : 6']);
+    assert.ok((await downloaded(downloads, 'second-choisi.csv')).equals(expectedBytes(example)));
+  });
+
+  test(`${name}: the memory a large file took is given back after its failure; the next conversion works`, async () => {
+    const big = path.join(tmp, `${name}-grand-court.csv`);
+    const text = fs.readFileSync(example, 'latin1');
+    const [heading, ...records] = text.split('\r\n');
+    const body = records.filter((l) => l).join('\r\n') + '\r\n';
+    fs.writeFileSync(big, heading + '\r\n' + body.repeat(Math.ceil(100e6 / body.length)) + '"court";"enregistrement"\r\n', 'latin1');
+    await (await page.$('#entree')).uploadFile(big);
+    await readAtChoice(page);
+    const heap = await page.evaluate(() => Module.HEAPU8.length);
+    assert.ok(heap > 100e6, `${heap} bytes of heap holding the file`);
+    const r = await convert('kept', 'grand.csv');
+    fs.rmSync(big);
+    assert.match(r.erreur[0], /^Indice de liste hors limites/);
+    await until(page, () => Module.HEAPU8 && Module.HEAPU8.length < 64 << 20, 'a new instance, its heap small');
+    const again = await convert(example, 'apres-grand.csv');
+    assert.deepEqual(again.erreur, []);
+    assert.ok((await downloaded(downloads, 'apres-grand.csv')).equals(expectedBytes(example)));
   });
 
   test(`${name}: no file chosen: the red notice, focus on the chooser, nothing downloaded`, async () => {
