@@ -195,8 +195,8 @@ constexpr auto kNomsLarges = [] {
 }();
 
 // out has kMot bytes of room past the value.
-R2Q_ALWAYS_INLINE void CopierParMot(char* out, std::string_view v, const char* finLisible) {
-    if (v.size() <= kMot && v.data() + kMot <= finLisible) {
+R2Q_ALWAYS_INLINE void CopierParMot(char* out, std::string_view v, bool lisible) {
+    if (v.size() <= kMot && lisible) {
         TMot mot;
         std::memcpy(&mot, v.data(), kMot);
         std::memcpy(out, &mot, kMot);
@@ -215,8 +215,10 @@ R2Q_ALWAYS_INLINE int Ecrire(TValeurs valeurs, std::string_view Line, TOutputFil
         valeurs.Valeurs[2] = {nom.octets, valeurs.Valeurs[2].size()};
         finNom = nom.octets + sizeof nom.octets;
     }
+    // The values but the name lie in the line in this order: one look for all.
+    const bool lisibles = valeurs.Valeurs[4].data() + kMot <= finLigne;
     out = Joindre(valeurs, out, [&](char* at, int i) {
-        CopierParMot(at, valeurs.Valeurs[i], i == 2 ? finNom : finLigne);
+        CopierParMot(at, valeurs.Valeurs[i], i == 2 ? valeurs.Valeurs[2].data() + kMot <= finNom : lisibles);
     });
     out[0] = '\r';
     out[1] = '\n';
@@ -294,6 +296,16 @@ struct TPassage {
     TRapport* Rapport;  // null on the second pass of an output written in place
 };
 
+// The ends ValeursDe reads: those of fields 0, 2, 13, 14 and 15 and of the
+// field before each.
+constexpr std::uint64_t kFinsLues = [] {
+    std::uint64_t bits = 0;
+    for (int champ : {0, 2, 13, 14, 15})
+        bits |= champ == 0 ? 1 : std::uint64_t{3} << (champ - 1);
+    return bits;
+}();
+static_assert(kFinsLues == 0xF007);
+
 // One record into the output. A record with all the fields read is cut
 // without a list; one without takes the list's way, which names the missing
 // field. Inlined with the compare chosen, so that a record costs no call.
@@ -304,7 +316,7 @@ R2Q_ALWAYS_INLINE void ConvertirEnregistrement(TPassage& p, std::int64_t i, std:
         *p.LigneEnCours = i;
     std::string_view code;
     int niveau;
-    if (FindFirst<Scan>(ligne.data(), ligne.size(), ';', kChampsLus, fins)) [[likely]] {
+    if (FindWanted<Scan>(ligne.data(), ligne.size(), ';', kChampsLus, kFinsLues, fins)) [[likely]] {
         niveau = Ecrire(ValeursDe(ligne, fins, code), ligne, p.sortie);
     } else {
         niveau = EcrireLigne(ligne, p.champs, p.sortie);

@@ -1,7 +1,8 @@
 // DecoupeChaine on arbitrary bytes: the fields of the tests' reference, whose
 // count follows the separators and which joined back give the string, and an
 // earlier call leaves nothing; cut up to a bound, the first of them; the
-// separators found without a list by each compare, where those fields end.
+// separators found without a list by each compare, where those fields end,
+// and some of them only, where the plain search puts them.
 #include "fuzz/FuzzCheck.h"
 
 #include "core/UFoncGen.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,29 @@ R2Q_TARGET_AVX2 bool FindAvx2(std::string_view s, char a, std::size_t n, std::ui
     return FindFirst<TScanAvx2>(s.data(), s.size(), a, n, places);
 }
 #endif
+// Only some places wanted: the orders of wanted's bits.
+using TFindWanted = bool (*)(std::string_view, char, std::size_t, std::uint64_t, std::uint64_t*);
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 bool FindWantedAvx2(std::string_view s, char a, std::size_t n, std::uint64_t wanted,
+                                    std::uint64_t* places) {
+    return FindWanted<TScanAvx2>(s.data(), s.size(), a, n, wanted, places);
+}
+#endif
+const std::vector<TFindWanted>& FindsWanted() {
+    static const std::vector<TFindWanted> finds = [] {
+        std::vector<TFindWanted> f = {
+            [](std::string_view s, char a, std::size_t n, std::uint64_t wanted, std::uint64_t* places) {
+                return FindWanted<TScanBase>(s.data(), s.size(), a, n, wanted, places);
+            }};
+#if R2Q_SCAN_AVX2
+        if (ScanWithAvx2())
+            f.push_back(FindWantedAvx2);
+#endif
+        return f;
+    }();
+    return finds;
+}
+
 const std::vector<TFind>& Finds() {
     static const std::vector<TFind> finds = [] {
         std::vector<TFind> f = {TrouverSeparateurs, [](std::string_view s, char a, std::size_t n, std::uint64_t* places) {
@@ -90,6 +115,27 @@ void CheckSplit(const AnsiString& s, char sep, TStringList& list) {
                 const std::uint64_t debut = k == 0 ? 0 : fins[k - 1] + 1;
                 FUZZ_CHECK(fins[k] < s.size() && s[fins[k]] == sep);
                 FUZZ_CHECK(s.compare(debut, fins[k] - debut, whole[k]) == 0);
+            }
+        }
+    }
+
+    // Some places only, against the plain search's: the run's orders, and
+    // orders drawn from the input itself.
+    std::vector<std::uint64_t> all(seps + kFindRoom), some(std::max<std::size_t>(64, seps) + kFindRoom);
+    const bool allFound = FindFirst<TScanBase>(s.data(), s.size(), sep, seps, all.data());
+    FUZZ_CHECK(allFound);
+    std::uint64_t drawn = 0;
+    std::memcpy(&drawn, s.data(), std::min<std::size_t>(s.size(), sizeof drawn));
+    for (std::size_t n : {std::size_t{1}, std::size_t{16}, std::size_t{64}, seps, seps + 1}) {
+        if (n == 0 || n > 64)
+            continue;
+        for (std::uint64_t wanted : {std::uint64_t{0xF007}, std::uint64_t{0}, ~std::uint64_t{0}, drawn}) {
+            for (TFindWanted find : FindsWanted()) {
+                const bool found = find(s, sep, n, wanted, some.data());
+                FUZZ_CHECK(found == (n <= seps));
+                for (std::size_t k = 0; found && k < n; ++k)
+                    if (wanted >> k & 1)
+                        FUZZ_CHECK(some[k] == all[k]);
             }
         }
     }

@@ -29,7 +29,7 @@
 // OutputFile.cpp) raises std::logic_error.
 class TOutputFile {
 public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kBufferSize = 256 * 1024;
 
     explicit TOutputFile(const AnsiString& fileName);
     ~TOutputFile();

@@ -136,19 +136,21 @@ R2Q_ALWAYS_INLINE void ForEachBlock2(const char* s, std::size_t n, char a, char 
 // they are counted.
 inline constexpr std::size_t kFindRoom = 64;
 
-// Writes the places of the first n bytes of s equal to a, as offsets in
-// order, into places (room for n + kFindRoom); gives whether s holds n of
-// them. s beyond the n-th is not read. Where the processor counts bits in
-// one instruction, a block's first 8 go in without a test each, the count
-// then taken.
-template <class Scan>
-R2Q_ALWAYS_INLINE bool FindFirst(const char* s, std::size_t size, char a, std::size_t n, std::uint64_t* places) {
+// The search of FindFirst and FindWanted; kSome: only wanted's orders.
+template <class Scan, bool kSome>
+R2Q_ALWAYS_INLINE bool FindPlaces(const char* s, std::size_t size, char a, std::size_t n, std::uint64_t wanted,
+                                  std::uint64_t* places) {
     constexpr int kAhead = Scan::kCountsBits ? 8 : 0;
     static_assert(kAhead <= kFindRoom);
     std::size_t count = 0;
     ForEachBlockUntil<Scan>(s, size, a, [&](std::size_t at, std::uint64_t hits) {
         std::uint64_t* next = places + count;
+        const std::size_t before = count;
         count += static_cast<std::size_t>(__builtin_popcountll(hits));
+        // The first wanted order from before on lies past this block's: one
+        // test, no loop (wanted holds the n-th, and before is below n).
+        if (kSome && before + static_cast<unsigned>(__builtin_ctzll(wanted >> before)) >= count)
+            return false;
         // The top bit makes what is written once hits has none left defined
         // without a test; it is not counted.
         for (int k = 0; k < kAhead; ++k, hits &= hits - 1)
@@ -158,4 +160,23 @@ R2Q_ALWAYS_INLINE bool FindFirst(const char* s, std::size_t size, char a, std::s
         return count >= n;
     });
     return count >= n;
+}
+
+// Writes the places of the first n bytes of s equal to a, as offsets in
+// order, into places (room for n + kFindRoom); gives whether s holds n of
+// them. s beyond the n-th is not read. Where the processor counts bits in
+// one instruction, a block's first 8 go in without a test each, the count
+// then taken.
+template <class Scan>
+R2Q_ALWAYS_INLINE bool FindFirst(const char* s, std::size_t size, char a, std::size_t n, std::uint64_t* places) {
+    return FindPlaces<Scan, false>(s, size, a, n, 0, places);
+}
+
+// FindFirst where only the places of the orders (0 for the first) whose
+// bits wanted sets are needed, n from 1 to 64: a block of none of them
+// writes nothing, and the other places hold anything.
+template <class Scan>
+R2Q_ALWAYS_INLINE bool FindWanted(const char* s, std::size_t size, char a, std::size_t n, std::uint64_t wanted,
+                                  std::uint64_t* places) {
+    return FindPlaces<Scan, true>(s, size, a, n, wanted | std::uint64_t{1} << (n - 1), places);
 }

@@ -103,11 +103,12 @@ struct TFaultStep {
 // Each step's fault while several blocks are written: its message, and
 // out.csv alone in its folder with either the new bytes or the former ones.
 inline void ExpectEachStepFailsCleanly(std::initializer_list<TFaultStep> steps) {
+    const std::size_t bytes = 3 * TOutputFile::kBufferSize + 1000;  // four writes
     for (const TFaultStep& step : steps) {
         TempDir dir;
-        const std::string message = RunWithFault(dir, step.inject, 300000);
+        const std::string message = RunWithFault(dir, step.inject, bytes);
         EXPECT_EQ(message, step.message) << step.what;
-        const std::string expected = step.message == "(no error)" ? std::string(300000, 'x') : "former";
+        const std::string expected = step.message == "(no error)" ? std::string(bytes, 'x') : "former";
         EXPECT_EQ(ReadBytes(dir.Path() / "out.csv"), expected) << step.what;
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"}) << step.what;
     }

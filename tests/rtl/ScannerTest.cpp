@@ -151,6 +151,51 @@ TEST(Scanner, FindFirstGivesTheFirstPlacesByEveryCompare) {
     }
 }
 
+// FindWanted by each compare: at the wanted orders, FindFirst's places.
+#if R2Q_SCAN_AVX2
+R2Q_TARGET_AVX2 bool FindWantedAvx2(const char* s, std::size_t size, char a, std::size_t n, std::uint64_t wanted,
+                                    std::uint64_t* places) {
+    return FindWanted<TScanAvx2>(s, size, a, n, wanted, places);
+}
+#endif
+TEST(Scanner, FindWantedGivesThePlainSearchsPlacesAtTheWantedOrders) {
+    using TFind = bool (*)(const char*, std::size_t, char, std::size_t, std::uint64_t, std::uint64_t*);
+    std::vector<TFind> finds = {[](const char* s, std::size_t size, char a, std::size_t n, std::uint64_t wanted,
+                                   std::uint64_t* places) { return FindWanted<TScanBase>(s, size, a, n, wanted, places); }};
+#if R2Q_SCAN_AVX2
+    if (ScanWithAvx2())
+        finds.push_back(FindWantedAvx2);
+#endif
+    // The run's orders, none, all, one far, and orders that skip blocks.
+    const std::uint64_t kWanted[] = {0xF007, 0, ~std::uint64_t{0}, std::uint64_t{1} << 63, 0x8000000000000101};
+    for (std::size_t size = 0; size <= 300; size += size < 140 ? 1 : 7) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            std::string s = Bytes(size, seed * 1000 + static_cast<unsigned>(size));
+            if (seed == 2)
+                for (std::size_t k = 0; k < size; ++k)
+                    s[k] = k % 3 == 0 ? 'a' : ';';
+            if (seed == 3)  // a record's shape: a few separators a block
+                for (std::size_t k = 0; k < size; ++k)
+                    s[k] = k % 11 == 4 ? ';' : 'a';
+            const std::vector<std::size_t> all = Expected(s, ';', ';');
+            for (std::size_t n : {std::size_t{1}, std::size_t{16}, std::size_t{64}, all.size(), all.size() + 1}) {
+                if (n == 0 || n > 64)
+                    continue;
+                for (std::uint64_t wanted : kWanted) {
+                    for (TFind find : finds) {
+                        std::vector<std::uint64_t> places(64 + kFindRoom, 0xDEAD);
+                        ASSERT_EQ(find(s.data(), s.size(), ';', n, wanted, places.data()), n <= all.size())
+                            << size << " " << seed << " " << n;
+                        for (std::size_t k = 0; n <= all.size() && k < n; ++k)
+                            if (wanted >> k & 1)
+                                ASSERT_EQ(places[k], all[k]) << size << " " << seed << " " << n << " " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
 #ifndef _WIN32
 TEST(Scanner, FindFirstReadsNothingPastTheBytes) {
     // The bytes end where a page no one may read begins.
