@@ -60,10 +60,11 @@ struct TScanBase {
 
 #if R2Q_SCAN_AVX2
 // Every processor with AVX2 has these too.
-#define R2Q_TARGET_AVX2 [[gnu::target("avx2,popcnt,bmi,bmi2")]]
+#define R2Q_AVX2_FEATURES "avx2,popcnt,bmi,bmi2"
+#define R2Q_TARGET_AVX2 [[gnu::target(R2Q_AVX2_FEATURES)]]
 // The same for a lambda, written after its parameters: one inside an AVX2
 // function is compiled for every processor otherwise.
-#define R2Q_LAMBDA_AVX2 __attribute__((target("avx2,popcnt,bmi,bmi2")))
+#define R2Q_LAMBDA_AVX2 __attribute__((target(R2Q_AVX2_FEATURES)))
 
 struct TScanAvx2 {
     static constexpr bool kCountsBits = true;

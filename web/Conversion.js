@@ -26,7 +26,7 @@ function r2qAppel(nom, types, valeurs) {
 // The pieces come into one buffer of ours, lent to the stream and given back
 // by each read (the heap cannot be lent): no piece for the collector to
 // free, and both browsers read faster than with pieces of their own.
-async function r2qLire(lecture, debut, progres) {
+async function r2qLire(lecture, debut) {
   var fichier = lecture.fichier, taille = fichier.size, fait = 0, lecteur, propre = true;
   try {
     lecteur = fichier.stream().getReader({ mode: 'byob' });
@@ -35,7 +35,7 @@ async function r2qLire(lecture, debut, progres) {
     propre = false;
   }
   var tampon = new ArrayBuffer(1 << 20);
-  if (progres) progres(0, taille || 1);
+  if (lecture.progres) lecture.progres(0, taille || 1);
   try {
     for (;;) {
       // One byte more than the size left: a file grown since is seen.
@@ -54,7 +54,7 @@ async function r2qLire(lecture, debut, progres) {
       }
       HEAPU8.set(octets, debut + fait);
       fait += octets.length;
-      if (progres) progres(fait, taille);
+      if (lecture.progres) lecture.progres(fait, taille);
     }
   } catch (e) {
     return false;
@@ -78,9 +78,7 @@ function r2qCommencer(fichier, progres) {
   r2qAbandonner();
   var lecture = { fichier: fichier, annulee: false, progres: progres };
   var debut = ccall('r2q_entree', 'number', ['number'], [fichier.size]) >>> 0;
-  lecture.lue = debut ? r2qLire(lecture, debut, function (lus, taille) {
-    if (lecture.progres) lecture.progres(lus, taille);
-  }) : Promise.resolve(null);
+  lecture.lue = debut ? r2qLire(lecture, debut) : Promise.resolve(null);
   r2qLecture = lecture;
   return lecture;
 }
